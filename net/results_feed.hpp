@@ -1,0 +1,33 @@
+#pragma once
+// The results feed: one draw per CR LF-terminated line, newest first, one line format per game.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/draw.hpp"
+#include "net/deployment.hpp"
+#include "net/remote_config.hpp"
+
+namespace qivra {
+
+// Game 0: "period-date time-a + b + c = sum"; game 1: "period-time-a+b+c".
+inline constexpr std::string_view kFeedLinePattern0 = "(.*?)-(.*?) (.*?)-(.*?) = (.*?)\r\n";
+inline constexpr std::string_view kFeedLinePattern1 = "(.*?)-(.*?)-(.*?)\r\n";
+
+// Lines longer than this are not draw lines and are passed over unread (a draw line is about
+// 45 bytes); this keeps a hostile body from making the lazy patterns backtrack without end.
+inline constexpr size_t kMaxFeedLineBytes = 128;
+inline constexpr int kMinFeedDraws = 5;
+
+// The newest `depth` draws of the feed, newest first, sums computed from the digits. Fewer
+// matching lines than kMinFeedDraws gives nullopt. A matching line whose digit group is not
+// three digits 0-9 ends the history before it; if fewer than kMinFeedDraws draws remain, nullopt.
+std::optional<DrawHistory> ParseFeed(std::string_view body, int gameIndex,
+                                     int depth = kDefaultHistoryDepth + kHistoryLookback);
+
+// The decoded feed address of a game (its endpoint field of the configuration); "" when the
+// game is unknown or the field is missing or damaged.
+std::string FeedUrl(const RemoteConfig& config, int gameIndex, const DeploymentSettings& settings);
+
+}  // namespace qivra
