@@ -198,7 +198,7 @@ int BacktestCharts::SumBars() const { return static_cast<int>(observed_->count()
 
 BacktestPageView BuildBacktestPage(QWidget& window, TabBox& tabs) {
     BacktestPageView v;
-    v.page = tabs.AddPage(QString::fromUtf8(kBacktestPageCaption));
+    v.page = tabs.AddPage(QString::fromUtf8(kBacktestPageCaption), QStringLiteral("历史回测"));
     v.pageIndex = tabs.PageCount() - 1;
     v.page->setObjectName(QStringLiteral("历史回测页"));
     BuildControls(&window, PageRows(tabs.objectName().toStdString() + "/" + std::to_string(v.pageIndex)));

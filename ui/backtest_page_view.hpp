@@ -26,7 +26,7 @@ namespace qivra {
 class ClickLabel;
 class TabBox;
 
-inline constexpr char kBacktestPageCaption[] = " 【 历史回测 】 ";
+inline constexpr char kBacktestPageCaption[] = "回测";
 
 // Rolling accuracy with its chance baseline and the band the baseline leaves by chance 95 % of
 // the time, each as (period, rate) points.

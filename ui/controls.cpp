@@ -104,10 +104,11 @@ TabBox::TabBox(QWidget* parent) : QWidget(parent), bar_(new FixedHeightTabBar(th
     });
 }
 
-QWidget* TabBox::AddPage(const QString& caption) {
+QWidget* TabBox::AddPage(const QString& caption, const QString& fullName) {
     auto* page = new QWidget(pages_);
     pages_->addWidget(page);
-    bar_->addTab(caption);
+    const int index = bar_->addTab(caption);
+    if (!fullName.isEmpty()) bar_->setTabToolTip(index, fullName);
     return page;
 }
 

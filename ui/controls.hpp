@@ -68,7 +68,8 @@ public:
 
     explicit TabBox(QWidget* parent = nullptr);
 
-    QWidget* AddPage(const QString& caption);
+    // fullName, when the caption shortens it, is the tab's tooltip.
+    QWidget* AddPage(const QString& caption, const QString& fullName = {});
     QWidget* Page(int index) const;
     int PageCount() const;
     QString PageCaption(int index) const;
@@ -79,7 +80,8 @@ public:
     // after sizing a hidden tab control whose pages must be in place before it is shown.
     void PlaceParts();
     // The header strip stops this far from the left edge (the whole width when not set); tabs
-    // that do not fit are reached through the bar's scroll arrows.
+    // that do not fit would be reached through the bar's scroll arrows, so captions are kept
+    // short enough that none is needed.
     void SetHeaderWidth(int width);
 
 Q_SIGNALS:

@@ -116,7 +116,9 @@ QWidget* MakeStatusBar(const ControlRow& row, QWidget* parent) {
 
 QWidget* MakeTab(const ControlRow& row, QWidget* parent) {
     auto* tabs = new TabBox(parent);
-    for (const QString& caption : Pieces(row.text)) tabs->AddPage(caption);
+    const QStringList captions = Pieces(row.text);
+    const QStringList names = Pieces(row.items);
+    for (qsizetype i = 0; i < captions.size(); ++i) tabs->AddPage(captions[i], i < names.size() ? names[i] : QString());
     // Sized now, so the pages sit in place (and report their geometry) before the first show.
     tabs->resize(row.width, row.height);
     tabs->PlaceParts();

@@ -63,6 +63,7 @@ struct ControlRow {
     std::optional<Rgb> textColour = {};
     std::optional<Rgb> background = {};
     // ComboBox: items, '|'-separated. ListView, SortTable: columns as "title:width", '|'-separated.
+    // Tab: each page's full name where its caption shortens it (its tooltip), '|'-separated.
     std::string items = {};
     int selected = -1;  // ComboBox index
 };

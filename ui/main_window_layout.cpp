@@ -80,8 +80,11 @@ std::vector<ControlRow> BuildLayout() {
         {"透明标签2", TransLabel, "", 16, 496, 40, 24, "期数："},
         {"编辑框1", EditBox, "", 56, 496, 72, 24, "100", kIntegerOnly | kSpinArrows},
         {"按钮1", Button, "", 152, 496, 64, 24, "刷新"},
+        // Items: each page's full name as its tooltip, where the caption is short so that every
+        // tab fits the header beside 按钮4.
         {"选择夹1", Tab, "", 224, 152, 896, 592,
-         " 【 预测显示 】 | 【 会员计划 】 | 【 走势统计 】 | 【 火车报警 】 | 【 自定义算法 】 | 【 统计检验 】 "},
+         " 【 预测显示 】 | 【 会员计划 】 | 【 走势统计 】 | 【 火车报警 】 | 【 自定义算法 】 |检验", 0, {}, {},
+         "|||||统计检验"},
         // Along the window's lower edge rather than over the draw panel.
         {"状态条1", StatusBar, "", 0, 778, 1129, 24, "", 0, {}, {}, "130|150|300"},
     };

@@ -366,6 +366,28 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     EXPECT_TRUE(v().caption->text().startsWith(ToQString("加拿大28 第")));
 }
 
+// A new user finds every page: no tab hides behind the header's scroll arrows or is cut, and the
+// first five pages keep their captions.
+TEST_F(KeyboardAccessTest, EveryTabIsWhollyVisibleWithoutScrolling) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    window().show();
+    QTabBar* bar = v().tabs->Bar();
+    ASSERT_GE(bar->count(), 7);
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        const QRect tab = bar->tabRect(i);
+        EXPECT_GE(tab.left(), 0);
+        EXPECT_LE(tab.right(), bar->width() - 1);
+        EXPECT_GT(tab.width(), 0);
+    }
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
+    const char* partsCaptions[] = {" 【 预测显示 】 ", " 【 会员计划 】 ", " 【 走势统计 】 ", " 【 火车报警 】 ", " 【 自定义算法 】 "};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bar->tabText(i), ToQString(partsCaptions[i]));
+    // The short captions keep the page's whole name within reach.
+    EXPECT_EQ(bar->tabToolTip(5), ToQString("统计检验"));
+    EXPECT_EQ(bar->tabToolTip(6), ToQString("历史回测"));
+}
+
 TEST_F(KeyboardAccessTest, ThePopupTitleClosesFromKeyAndAction) {
     ASSERT_NO_FATAL_FAILURE(Start());
     v().announceDraws->click();

@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, FontsFollowTheLayout) {
 TEST_F(MainWindowTest, PagesListsStatusBarTimerAndMenu) {
     TabBox* tabs = window_->Tabs();
     const char* captions[] = {" 【 预测显示 】 ", " 【 会员计划 】 ", " 【 走势统计 】 ", " 【 火车报警 】 ",
-                              " 【 自定义算法 】 ", " 【 统计检验 】 "};
+                              " 【 自定义算法 】 ", "检验"};
     ASSERT_EQ(tabs->PageCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(tabs->PageCaption(i), ToQString(captions[i]));
     // 按钮4 reaches into the header strip right of the tabs; no tab may lie under it.
