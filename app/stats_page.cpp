@@ -184,7 +184,7 @@ void StatsPage::RecomputeTable() {
         better += row.BetterThanChance() ? 1 : 0;
     }
     view_.significanceTable->SetRows(shown);
-    view_.significanceSummary->setText(
+    view_.significanceSummary->SetCaption(
         ToQString(WindowPrefix(window, *kind) + "免费计划" + std::to_string(freePlans_->size()) + "个，会员计划" +
                   std::to_string(namedPlans_->size()) + "个，自定义算法" + std::to_string(algorithms_->size()) +
                   "个；优于机会" + std::to_string(better) + "个（校正后p值＜0.05，三类分别校正）"));

@@ -1,6 +1,8 @@
 #include "ui/controls.hpp"
+
 #include <algorithm>
 
+#include <QAccessible>
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,11 +30,20 @@ void ShapeBox::paintEvent(QPaintEvent*) {
 }
 
 // Captions carry text from outside (the configuration's notice, feed fields): never markup.
-ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    InstallClickableAccessibility();
+}
 
 void ClickLabel::SetCaption(const QString& caption) {
     caption_ = caption;
     setText(caption);
+    // QLabel announces a new text only when it has no name of its own; a named label's name
+    // carries its caption too, so it changes with it.
+    if (!accessibleName().isEmpty() && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ClickLabel::SetClickable(bool clickable) {

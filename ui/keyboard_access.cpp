@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <map>
 #include <mutex>
@@ -51,13 +52,31 @@ public:
     }
 };
 
+// A plain label: its name is what it reads now, after its fixed name when it has one (a label of
+// figures), so assistive technology hears the figures the eye sees. Decided when spoken, not when
+// the interface is made: that happens as soon as the label is named.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString caption = static_cast<QLabel*>(widget())->text().simplified();
+            const QString name = widget()->accessibleName();
+            if (name.isEmpty()) return caption;
+            return caption.isEmpty() ? name : name + QStringLiteral("：") + caption;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* ClickableFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(HyperLinker::staticMetaObject.className()))
         return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Link);
     if (className == QLatin1String(ClickLabel::staticMetaObject.className())) {
         auto* label = static_cast<ClickLabel*>(object);
-        // A plain label stays Qt's static text.
         if (label->Clickable()) return new ClickableAccessible(label, QAccessible::Button);
+        return new LabelAccessible(label);
     }
     return nullptr;
 }

@@ -366,6 +366,24 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     EXPECT_TRUE(v().caption->text().startsWith(ToQString("加拿大28 第")));
 }
 
+// The figures a page shows in a label reach assistive technology as they reach the eye.
+TEST_F(KeyboardAccessTest, FigureLabelsSpeakTheirFiguresUnderTheirNames) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    v().tabs->SetCurrentIndex(5);
+    auto* summary = Control<ClickLabel>("标签20");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->Caption().isEmpty(); }, 5000));
+    const auto spoken = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    EXPECT_EQ(spoken(summary), ToQString("检验摘要：") + summary->Caption().simplified());
+
+    auto* results = Control<ClickLabel>("回测标签1");
+    ASSERT_NE(results, nullptr);
+    results->SetCaption(ToQString("正确：82\n错误：24"));
+    EXPECT_EQ(spoken(results), ToQString("回测结果：正确：82 错误：24"));
+    results->SetCaption(QString());
+    EXPECT_EQ(spoken(results), ToQString("回测结果"));
+}
+
 // A new user finds every page: no tab hides behind the header's scroll arrows or is cut, and the
 // first five pages keep their captions.
 TEST_F(KeyboardAccessTest, EveryTabIsWhollyVisibleWithoutScrolling) {
