@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -28,10 +29,10 @@
 #include "stats/judged_runs.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
+#include "ui/window_views.hpp"
 #include "ui/message_boxes.hpp"
 #include "ui/plan_grid_helper.hpp"
 #include "ui/qt_support.hpp"
-#include "ui/window_views.hpp"
 
 namespace qivra {
 namespace {
