@@ -2,6 +2,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +42,7 @@ constexpr int kLastKindLink = 81;
 constexpr int kSearchStatusPart = 3;
 constexpr int kSearchRefusedBelow = 20;  // seconds before a draw
 constexpr int kSearchWatchMs = 200;      // progress and draw-due check while a search runs
+constexpr int kStoreReloadMs = 50;
 
 const char kStartCaption[] = "开始搜索";
 const char kStopCaption[] = "停止搜索";
@@ -111,16 +116,97 @@ void CustomPage::ShowRows() {
     }
 }
 
-bool CustomPage::WriteStore(const std::vector<CustomAlgorithm>& rows, bool replaceDamaged) {
-    const SaveResult saved = SaveStoreFile(StorePath(), rows, replaceDamaged);
-    if (saved.ok()) {
+std::optional<std::vector<CustomAlgorithm>> CustomPage::ChangeStore(const StoreChange& change,
+                                                                    bool replaceDamaged) {
+    StoreUpdateResult stored = UpdateStoreFile(StorePath(), change, replaceDamaged);
+    // A first save makes the folder; watch it from then on.
+    WatchStore();
+    if (stored.ok()) {
         storeDamaged_ = false;
-        return true;
+        return std::move(stored.rows);
     }
-    host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
-                       ToQString("算法保存失败：" + saved.error + "\r\n\r\n算法文件保持原样，列表未改动。"),
-                       MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
-    return false;
+    host_.Messages().Show(
+        host_.DialogParent(), ToQString(kInfoTitle),
+        ToQString("算法保存失败：" + stored.error + "\r\n\r\n算法文件保持原样，列表未改动。"),
+        MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
+    return std::nullopt;
+}
+
+void CustomPage::FollowStore(std::vector<CustomAlgorithm> rows) {
+    if (rows == rows_) return;
+    ReportListView* list = view_.algorithms;
+    const QSignalBlocker quiet(list);
+    if (rows.size() > rows_.size() && std::equal(rows_.begin(), rows_.end(), rows.begin())) {
+        // Rows added at the end: the rows shown stay as they are.
+        for (size_t i = rows_.size(); i < rows.size(); ++i) {
+            const int r = list->InsertRow(list->RowCount());
+            list->SetCellText(r, kName, ToQString(rows[i].name));
+            list->SetCellText(r, kText, ToQString(rows[i].algorithmText));
+        }
+        rows_ = std::move(rows);
+        RefreshAlgorithmStats();
+        return;
+    }
+    // The chosen row is found again by its name and formulas (the how-many-th of equal rows),
+    // else by its name alone; it is not loaded into the boxes again.
+    std::optional<CustomAlgorithm> chosen;
+    int occurrence = 0;
+    if (selectedRow_ >= 0 && selectedRow_ < static_cast<int>(rows_.size())) {
+        chosen = rows_[static_cast<size_t>(selectedRow_)];
+        occurrence = static_cast<int>(std::count(rows_.begin(), rows_.begin() + selectedRow_, *chosen));
+    }
+    rows_ = std::move(rows);
+    ShowRows();
+    int found = -1;
+    if (chosen) {
+        int seen = 0;
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i] == *chosen) {
+                found = static_cast<int>(i);
+                if (seen++ == occurrence) break;
+            }
+        for (size_t i = 0; found < 0 && i < rows_.size(); ++i)
+            if (rows_[i].name == chosen->name) found = static_cast<int>(i);
+    }
+    if (found >= 0) {
+        list->SetCurrentRow(found);
+    } else {
+        list->setCurrentItem(nullptr);
+    }
+    selectedRow_ = found;
+    RefreshAlgorithmStats();
+}
+
+void CustomPage::WatchStore() {
+    if (!storeWatch_) {
+        storeWatch_ = new QFileSystemWatcher(this);
+        storeReload_ = new QTimer(this);
+        storeReload_->setSingleShot(true);
+        storeReload_->setInterval(kStoreReloadMs);
+        connect(storeReload_, &QTimer::timeout, this, &CustomPage::ReloadStore);
+        connect(storeWatch_, &QFileSystemWatcher::directoryChanged, storeReload_,
+                qOverload<>(&QTimer::start));
+        connect(storeWatch_, &QFileSystemWatcher::fileChanged, storeReload_, qOverload<>(&QTimer::start));
+    }
+    const QString file = QFile::decodeName(QByteArray::fromStdString(StorePath()));
+    // Saves rename a new file over the store, which drops a watch on the file itself; the
+    // folder's watch sees the rename. Until the folder exists, its nearest parent is watched.
+    QString folder = QFileInfo(file).absolutePath();
+    while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot()) folder = QFileInfo(folder).absolutePath();
+    for (const QString& watched : storeWatch_->directories())
+        if (watched != folder) storeWatch_->removePath(watched);
+    if (!storeWatch_->directories().contains(folder)) storeWatch_->addPath(folder);
+    if (!storeWatch_->files().contains(file) && QFileInfo(file).isFile()) storeWatch_->addPath(file);
+}
+
+void CustomPage::ReloadStore() {
+    if (!enabled_) return;
+    WatchStore();
+    StoreLoadResult loaded = LoadStoreFile(StorePath());
+    // A store damaged meanwhile is refused by the next save, which says so; the list stays.
+    if (!loaded.ok()) return;
+    storeDamaged_ = false;
+    FollowStore(std::move(loaded.rows));
 }
 
 void CustomPage::EnableCustomAlgorithms() {
@@ -137,6 +223,7 @@ void CustomPage::EnableCustomAlgorithms() {
     rows_ = std::move(loaded.rows);
     ShowRows();
     enabled_ = true;
+    WatchStore();
     // The page starts on the kind chosen last, kept between runs.
     const int kind = std::clamp(host_.Choices().startCustomKind, 1, kLastKindLink - kFirstKindLink + 1);
     for (int n = kFirstKindLink; n <= kLastKindLink; ++n)
@@ -214,32 +301,36 @@ void CustomPage::SaveAlgorithm() {
                               MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
         return;
     }
-    std::vector<CustomAlgorithm> next = rows_;
-    next.push_back(row);
     // The user was told at start-up that a damaged store would be replaced by the next save.
-    if (!WriteStore(next, storeDamaged_)) return;
-    rows_ = std::move(next);
-    ReportListView* list = view_.algorithms;
-    const QSignalBlocker quiet(list);
-    const int r = list->InsertRow(list->RowCount());
-    list->SetCellText(r, kName, ToQString(row.name));
-    list->SetCellText(r, kText, ToQString(row.algorithmText));
-    RefreshAlgorithmStats();
+    std::optional<std::vector<CustomAlgorithm>> stored = ChangeStore(StoreChange::Add(row), storeDamaged_);
+    if (!stored) return;
+    FollowStore(std::move(*stored));
 }
 
 void CustomPage::DeleteSelectedAlgorithm(bool confirm) {
     if (!enabled_) return;
     const int row = selectedRow_;
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    // The algorithm the user asked about, by name and formulas (the how-many-th of equal rows):
+    // the list may follow another program's change while the box is open.
+    const CustomAlgorithm target = rows_[static_cast<size_t>(row)];
+    const int occurrence = static_cast<int>(std::count(rows_.begin(), rows_.begin() + row, target));
     if (confirm && host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle), ToQString("确定删除吗？"),
                                          MessageBoxes::Icon::None,
                                          MessageBoxes::Buttons::OkCancel) != MessageBoxes::Answer::Ok)
         return;
-    // The box's loop may have let another handler change the list; act on what is there now.
-    if (row >= static_cast<int>(rows_.size())) return;
+    // Removed from the store as it is now: rows another program added or removed meanwhile stay
+    // as that program left them.
+    std::optional<std::vector<CustomAlgorithm>> stored =
+        ChangeStore(StoreChange::Remove(target, occurrence), false);
+    if (!stored) return;
+    const bool inPlace = row < static_cast<int>(rows_.size()) && rows_[static_cast<size_t>(row)] == target;
     std::vector<CustomAlgorithm> next = rows_;
-    next.erase(next.begin() + row);
-    if (!WriteStore(next, false)) return;
+    if (inPlace) next.erase(next.begin() + row);
+    if (!inPlace || *stored != next) {
+        FollowStore(std::move(*stored));
+        return;
+    }
     rows_ = std::move(next);
     ReportListView* list = view_.algorithms;
     {
@@ -257,7 +348,7 @@ void CustomPage::ClearAlgorithms() {
                               MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel) != MessageBoxes::Answer::Ok)
         return;
     // A damaged store is only replaced by a save; an empty list has nothing to clear.
-    if (!(storeDamaged_ && rows_.empty()) && !WriteStore({}, false)) return;
+    if (!(storeDamaged_ && rows_.empty()) && !ChangeStore(StoreChange::Clear(), false)) return;
     rows_.clear();
     ReportListView* list = view_.algorithms;
     const QSignalBlocker quiet(list);

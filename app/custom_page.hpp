@@ -17,6 +17,7 @@
 #include "custom/algorithm_store.hpp"
 #include "stats/judged_runs.hpp"
 
+class QFileSystemWatcher;
 class QMenu;
 class QTimer;
 
@@ -79,9 +80,15 @@ private:
     struct ProgressBox;
 
     void SetBoxFormulas(const std::array<std::string, 3>& formulas);
-    // Writes rows to the store; on failure says so and returns false, the old file stays.
-    bool WriteStore(const std::vector<CustomAlgorithm>& rows, bool replaceDamaged);
+    // Applies the change to the store as it is on disk; the store's rows after it, or nullopt
+    // when it failed (said so; the old file stays).
+    std::optional<std::vector<CustomAlgorithm>> ChangeStore(const StoreChange& change, bool replaceDamaged);
     void ShowRows();
+    // Shows the store's rows, keeping the chosen row where it still is.
+    void FollowStore(std::vector<CustomAlgorithm> rows);
+    // Another program may change the store at any time: the list reloads when it does.
+    void WatchStore();
+    void ReloadStore();
     void ShowSearchProgress();
     void FinishSearch(const SearchOutcome& outcome);
     std::optional<OutOfSampleCheck> JudgeOutOfSample(const std::array<std::string, 3>& formulas) const;
@@ -101,6 +108,8 @@ private:
     std::unique_ptr<AlgorithmSearch> search_;
     std::shared_ptr<ProgressBox> progress_;
     QTimer* searchWatch_ = nullptr;
+    QFileSystemWatcher* storeWatch_ = nullptr;
+    QTimer* storeReload_ = nullptr;  // gathers the bursts of changes one save makes
     SearchSnapshot searched_;  // what the last search judged, for its result's figures
     bool searching_ = false;
     std::optional<OutOfSampleCheck> searchCheck_;

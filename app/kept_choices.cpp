@@ -9,10 +9,12 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "core/file_lock.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/qt_text.hpp"
 
@@ -170,9 +172,32 @@ KeptChoices ReadKeptChoices(const QString& path, const UserChoices& initial) {
     return kept;
 }
 
-bool WriteKeptChoices(const QString& path, const UserChoices& choices, std::optional<QPoint> windowPosition) {
+namespace {
+
+constexpr std::chrono::milliseconds kLockWait{5000};
+
+// A file this program wrote and can read: merged into key by key rather than replaced.
+bool Mergeable(const QString& path) {
+    const QFileInfo info(path);
+    QFile probe(path);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) return false;
+    probe.close();
+    // With no change of its own pending, a QSettings reads the file afresh.
+    const QSettings file(path, QSettings::IniFormat);
+    return file.status() == QSettings::NoError &&
+           file.value(QLatin1String(kFormatKey)).toString() == QLatin1String(kFormat);
+}
+
+// Writes `now` over the file: all of it, or with `last` only what differs from it, the file's
+// other keys kept as they are.
+bool WriteKept(const QString& path, const KeptState& now, const KeptState* last) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) return false;
+    // Copies of the program share the file: each change is made to it as it is now.
+    FileLock lock;
+    if (lock.Acquire(QFile::encodeName(path + QStringLiteral(".lock")).toStdString(), kLockWait) != 0)
+        return false;
+    if (last && !Mergeable(path)) last = nullptr;
     // Written beside the file and renamed over it: a kill mid-write leaves the old file, and a
     // damaged old file (which QSettings refuses to write over) is replaced whole.
     const QString temporary = path + QStringLiteral(".new");
@@ -180,11 +205,22 @@ bool WriteKeptChoices(const QString& path, const UserChoices& choices, std::opti
     {
         QSettings file(temporary, QSettings::IniFormat);
         file.clear();
+        if (last) {
+            const QSettings old(path, QSettings::IniFormat);
+            for (const QString& key : old.allKeys()) file.setValue(key, old.value(key));
+        }
         file.setValue(QLatin1String(kFormatKey), QLatin1String(kFormat));
-        for (const Entry& entry : Entries()) file.setValue(QLatin1String(entry.key), entry.write(choices));
-        if (windowPosition) {
-            file.setValue(QStringLiteral("window/x"), QString::number(windowPosition->x()));
-            file.setValue(QStringLiteral("window/y"), QString::number(windowPosition->y()));
+        for (const Entry& entry : Entries()) {
+            const QString value = entry.write(now.choices);
+            if (!last || entry.write(last->choices) != value) file.setValue(QLatin1String(entry.key), value);
+        }
+        if (!last || last->windowPosition != now.windowPosition) {
+            if (now.windowPosition) {
+                file.setValue(QStringLiteral("window/x"), QString::number(now.windowPosition->x()));
+                file.setValue(QStringLiteral("window/y"), QString::number(now.windowPosition->y()));
+            } else {
+                file.remove(QStringLiteral("window"));
+            }
         }
         file.sync();
         if (file.status() != QSettings::NoError) {
@@ -197,6 +233,16 @@ bool WriteKeptChoices(const QString& path, const UserChoices& choices, std::opti
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteKeptChoices(const QString& path, const UserChoices& choices, std::optional<QPoint> windowPosition) {
+    return WriteKept(path, {choices, windowPosition}, nullptr);
+}
+
+bool MergeKeptChoices(const QString& path, const KeptState& last, const KeptState& now) {
+    return WriteKept(path, now, &last);
 }
 
 bool SameKeptChoices(const UserChoices& a, const UserChoices& b) {

@@ -31,9 +31,22 @@ QString DefaultKeptChoicesPath();
 // leaves that one choice at its initial state.
 KeptChoices ReadKeptChoices(const QString& path, const UserChoices& initial);
 
-// Replaces the file at path with these choices (temporary file, then rename). False when it
-// cannot be written; the old file then stays as it was.
+// Replaces the file at path with these choices (temporary file, then rename, under the same
+// lock). False when it cannot be written; the old file then stays as it was.
 bool WriteKeptChoices(const QString& path, const UserChoices& choices, std::optional<QPoint> windowPosition);
+
+// What this program last read from the file or wrote to it, or wants there now.
+struct KeptState {
+    UserChoices choices;
+    std::optional<QPoint> windowPosition;
+};
+
+// Writes into the file as it is on disk now only the choices (and the window position) that
+// differ between `last` and `now`, so the changes another copy of the program made to other
+// choices stay. A missing, damaged or unreadable file is replaced whole by `now`. Made under a
+// lock beside the file, temporary file then rename. False when it cannot be written (or the
+// lock was not had in time); the old file then stays as it was.
+bool MergeKeptChoices(const QString& path, const KeptState& last, const KeptState& now);
 
 // True when the two differ in no kept choice.
 bool SameKeptChoices(const UserChoices& a, const UserChoices& b);

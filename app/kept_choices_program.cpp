@@ -72,7 +72,8 @@ void Program::KeepChoices() {
     UserChoices keep = choices_;
     if (gameByRule_) keep.game = kept_.game;
     if (SameKeptChoices(keep, kept_) && position == keptPosition_) return;
-    if (!WriteKeptChoices(keptPath_, keep, position)) {
+    // Only what this program changed is written, so another copy's changes to other choices stay.
+    if (!MergeKeptChoices(keptPath_, {kept_, keptPosition_}, {keep, position})) {
         std::fprintf(stderr, "qivra28: kept choices could not be written to %s\n", qPrintable(keptPath_));
         return;
     }

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/atomic_file.hpp"
+#include "core/file_lock.hpp"
 #include "core/text.hpp"
 #include "net/string_cipher.hpp"
 
@@ -184,16 +186,31 @@ StoreLoadResult LoadStoreFile(const std::string& path) {
     return result;
 }
 
-SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgorithm>& rows, bool replaceDamaged) {
-    SaveResult result;
-    const std::optional<std::string> bytes = SerializeStore(rows);
-    if (!bytes) {
-        for (const CustomAlgorithm& row : rows)
-            if (std::string e = ValidateAlgorithm(row); !e.empty()) {
-                result.error = e;
-                return result;
-            }
-        result.error = "算法含有无法保存的字符";
+namespace {
+
+// Why rows cannot be written: the first refused row's reason.
+std::string UnstorableReason(const std::vector<CustomAlgorithm>& rows) {
+    for (const CustomAlgorithm& row : rows)
+        if (std::string e = ValidateAlgorithm(row); !e.empty()) return e;
+    return "算法含有无法保存的字符";
+}
+
+// The store's read-modify-write under its lock. edit gets the rows on disk (none for an absent
+// or agreed-to-lose damaged file) and gives the rows to write, or nullopt to leave the file.
+StoreUpdateResult EditStoreFile(
+    const std::string& path, bool replaceDamaged, std::chrono::milliseconds lockWait,
+    const std::function<std::optional<std::vector<CustomAlgorithm>>(const std::vector<CustomAlgorithm>&)>&
+        edit) {
+    StoreUpdateResult result;
+    const std::string dir = ParentDirectory(path);
+    if (!MakeDirectories(dir)) {
+        result.error = SystemError("无法创建算法文件夹", dir, errno);
+        return result;
+    }
+    FileLock lock;
+    if (const int error = lock.Acquire(StoreLockPath(path), lockWait); error != 0) {
+        result.error = error == EWOULDBLOCK ? "算法文件正被另一个程序修改，请稍后再试：" + path
+                                            : SystemError("无法锁定算法文件", StoreLockPath(path), error);
         return result;
     }
 
@@ -204,21 +221,87 @@ SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgori
         result.error = readError;
         return result;
     }
-    if (existing == ReadStatus::Ok && !replaceDamaged && !ParseStore(old).ok()) {
-        result.error = "算法文件已损坏，为免丢失未被覆盖：" + path;
+    std::vector<CustomAlgorithm> current;
+    if (existing == ReadStatus::Ok) {
+        StoreLoadResult loaded = ParseStore(old);
+        if (!loaded.ok() && !replaceDamaged) {
+            result.error = "算法文件已损坏，为免丢失未被覆盖：" + path;
+            return result;
+        }
+        current = std::move(loaded.rows);
+    }
+    std::optional<std::vector<CustomAlgorithm>> next = edit(current);
+    if (!next) {
+        result.rows = std::move(current);
+        return result;
+    }
+    const std::optional<std::string> bytes = SerializeStore(*next);
+    if (!bytes) {
+        result.error = UnstorableReason(*next);
         return result;
     }
     mode_t mode = 0644;
     if (struct stat st {}; existing == ReadStatus::Ok && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-    const std::string dir = ParentDirectory(path);
-    if (!MakeDirectories(dir)) {
-        result.error = SystemError("无法创建算法文件夹", dir, errno);
+    if (const int error = ReplaceFileAtomically(path, *bytes, mode); error != 0) {
+        result.error = SystemError("无法保存算法文件", path, error);
         return result;
     }
-    if (const int error = ReplaceFileAtomically(path, *bytes, mode); error != 0)
-        result.error = SystemError("无法保存算法文件", path, error);
+    result.rows = std::move(*next);
     return result;
+}
+
+}  // namespace
+
+std::string StoreLockPath(const std::string& path) { return path + ".lock"; }
+
+SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgorithm>& rows,
+                         bool replaceDamaged, std::chrono::milliseconds lockWait) {
+    SaveResult result;
+    // Refused before anything is touched, the folder included.
+    if (!SerializeStore(rows)) {
+        result.error = UnstorableReason(rows);
+        return result;
+    }
+    result.error =
+        EditStoreFile(path, replaceDamaged, lockWait, [&rows](const std::vector<CustomAlgorithm>&) {
+            return rows;
+        }).error;
+    return result;
+}
+
+std::optional<std::vector<CustomAlgorithm>> ApplyStoreChange(const std::vector<CustomAlgorithm>& rows,
+                                                             const StoreChange& change) {
+    std::vector<CustomAlgorithm> next = rows;
+    switch (change.kind) {
+        case StoreChange::Kind::Add:
+            next.push_back(change.row);
+            return next;
+        case StoreChange::Kind::Clear:
+            next.clear();
+            return next;
+        case StoreChange::Kind::Remove: {
+            auto chosen = next.end();
+            int seen = 0;
+            for (auto it = next.begin(); it != next.end(); ++it) {
+                if (!(*it == change.row)) continue;
+                chosen = it;
+                if (seen++ == change.occurrence) break;
+            }
+            if (chosen == next.end()) return std::nullopt;
+            next.erase(chosen);
+            return next;
+        }
+    }
+    return std::nullopt;
+}
+
+StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& change, bool replaceDamaged,
+                                  std::chrono::milliseconds lockWait) {
+    if (change.kind == StoreChange::Kind::Add)
+        if (std::string why = ValidateAlgorithm(change.row); !why.empty()) return {{}, why};
+    return EditStoreFile(path, replaceDamaged, lockWait, [&change](const std::vector<CustomAlgorithm>& rows) {
+        return ApplyStoreChange(rows, change);
+    });
 }
 
 std::string DefaultStorePath(const std::string& programDir) {

@@ -5,9 +5,11 @@
 // per algorithm, each ended by CR LF; no algorithms give an empty file.
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qivra {
@@ -47,12 +49,49 @@ StoreLoadResult ParseStore(std::string_view fileBytes);
 // An absent file is an empty list. A damaged file is reported and left as it is.
 StoreLoadResult LoadStoreFile(const std::string& path);
 
+// Every change to the store is made under a lock on this file beside it, so that programs
+// sharing the store change the file as it is, never a copy one of them read earlier.
+std::string StoreLockPath(const std::string& path);
+inline constexpr std::chrono::milliseconds kStoreLockWait{5000};
+
 // Replaces the file atomically: a temporary file in the same folder, flushed to disk, then
 // renamed over the old one. On failure the old file is untouched. An existing file that does
 // not load is not replaced unless replaceDamaged is set (the user has agreed to lose it). A
 // successful save removes the temporary files earlier saves killed midway left beside it.
 SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgorithm>& rows,
-                         bool replaceDamaged = false);
+                         bool replaceDamaged = false, std::chrono::milliseconds lockWait = kStoreLockWait);
+
+// One change to the stored list.
+struct StoreChange {
+    enum class Kind { Add, Remove, Clear };
+    Kind kind = Kind::Clear;
+    CustomAlgorithm row;  // Add: appended at the end (names may repeat); Remove: the row taken out
+    int occurrence = 0;   // Remove: which of several equal rows, counted from 0
+
+    static StoreChange Add(CustomAlgorithm row) { return {Kind::Add, std::move(row), 0}; }
+    static StoreChange Remove(CustomAlgorithm row, int occurrence = 0) {
+        return {Kind::Remove, std::move(row), occurrence};
+    }
+    static StoreChange Clear() { return {}; }
+};
+
+// The list after the change; nullopt when the change finds nothing to do (a row already gone).
+// Of fewer equal rows than occurrence + 1, the last is removed.
+std::optional<std::vector<CustomAlgorithm>> ApplyStoreChange(const std::vector<CustomAlgorithm>& rows,
+                                                             const StoreChange& change);
+
+struct StoreUpdateResult {
+    std::vector<CustomAlgorithm> rows;  // the store after the change, other programs' rows included
+    std::string error;                  // empty on success; the file is then as it was
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the store under its lock, applies the change to what it holds and writes the result
+// as SaveStoreFile does. A damaged store is left as it is unless replaceDamaged is set; then the
+// change applies to an empty list.
+StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& change,
+                                  bool replaceDamaged = false,
+                                  std::chrono::milliseconds lockWait = kStoreLockWait);
 
 // The store beside the program when its folder is writable, otherwise in the user's data
 // folder ($XDG_DATA_HOME or ~/.local/share)/Qivra28/.

@@ -111,6 +111,11 @@ protected:
             }
     }
 
+    template <class T>
+    static T* ControlOf(Program& program, const char* name) {
+        return program.Window()->Control<T>(QString::fromUtf8(name));
+    }
+
     ReportListView* list() { return Control<ReportListView>("超级列表框2"); }
     EGrid* grid() { return Control<EGrid>("高级表格5"); }
 
@@ -249,6 +254,74 @@ TEST_F(CustomPageTest, SavedAlgorithmsComeBackDeleteAndClearRewriteTheStore) {
     EXPECT_TRUE(StoreBytes().isEmpty());
     ASSERT_NO_FATAL_FAILURE(StartEnabled());
     EXPECT_EQ(list()->RowCount(), 0);
+}
+
+// Two copies of the program on one store: what either saves, deletes or clears is applied to
+// the store as it is, and both lists follow it.
+TEST_F(CustomPageTest, TwoProgramsOnOneStoreLoseNothingAndBothListsFollow) {
+    ASSERT_NO_FATAL_FAILURE(StartEnabled());
+    ProgramServices s = Services();
+    s.algorithmStorePath = storePath_;
+    s.searchSeed = 2929;
+    auto other = std::make_unique<Program>(std::move(s));
+    other->CreateMainWindow();
+    ConnectEventMap(*other);
+    QSignalSpy started(other.get(), &Program::startFinished);
+    other->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() > 0; }, 30000));
+    QTest::mouseClick(ControlOf<QPushButton>(*other, "按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(other->Custom().Enabled());
+    ReportListView* otherList = ControlOf<ReportListView>(*other, "超级列表框2");
+    auto saveInOther = [&](const std::string& name) {
+        ControlOf<QLineEdit>(*other, "编辑框8")->setText(ToQString(name));
+        QTest::mouseClick(ControlOf<HyperLinker>(*other, "超级链接框86"), Qt::LeftButton);
+    };
+
+    // Saves taking turns, each program saving from a list that has not yet seen the other's last.
+    for (int i = 0; i < 50; ++i) {
+        SaveAs(("甲" + std::to_string(i)).c_str(), "[1]", "[2]", "[3]");
+        saveInOther("乙" + std::to_string(i));
+    }
+    EXPECT_TRUE(messages_->ShownBoxes().empty());
+    const std::vector<CustomAlgorithm> stored = LoadStoreFile(storePath_).rows;
+    ASSERT_EQ(stored.size(), 100u);
+    auto shows = [&](ReportListView* l, const std::vector<CustomAlgorithm>& rows) {
+        if (l->RowCount() != static_cast<int>(rows.size())) return false;
+        for (int r = 0; r < l->RowCount(); ++r)
+            if (l->CellText(r, 0) != ToQString(rows[static_cast<size_t>(r)].name) ||
+                l->CellText(r, 4) != ToQString(rows[static_cast<size_t>(r)].algorithmText))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(list(), stored) && shows(otherList, stored); }, 5000));
+    EXPECT_EQ(program_->Custom().Algorithms(), stored);
+    EXPECT_EQ(other->Custom().Algorithms(), stored);
+
+    // A row chosen here stays chosen, by its name, when the other program deletes a row above
+    // it; the boxes keep what they hold.
+    list()->SetCurrentRow(21);
+    const std::string chosen = stored[21].name;
+    const auto boxes = Formulas();
+    otherList->SetCurrentRow(3);
+    messages_->SetNextAnswers({Answer::Ok});
+    QTest::mouseClick(ControlOf<HyperLinker>(*other, "超级链接框87"), Qt::LeftButton);
+    std::vector<CustomAlgorithm> afterDelete = stored;
+    afterDelete.erase(afterDelete.begin() + 3);
+    EXPECT_EQ(LoadStoreFile(storePath_).rows, afterDelete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(list(), afterDelete); }, 5000));
+    EXPECT_EQ(program_->Custom().SelectedRow(), 20);
+    EXPECT_EQ(list()->CurrentRow(), 20);
+    EXPECT_EQ(program_->Custom().Algorithms()[20].name, chosen);
+    EXPECT_EQ(Formulas(), boxes);
+
+    // Clearing in one empties the other's list too; the next save there starts a new list.
+    messages_->SetNextAnswers({Answer::Ok});
+    window().ClearAlgorithmsAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherList->RowCount() == 0; }, 5000));
+    saveInOther("丙");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->RowCount() == 1; }, 5000));
+    EXPECT_EQ(list()->CellText(0, 0), ToQString("丙"));
+    other.reset();
 }
 
 TEST_F(CustomPageTest, AnUnstorableNameIsRefusedAndNothingIsSaved) {

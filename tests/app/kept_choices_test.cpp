@@ -231,6 +231,39 @@ TEST_F(KeptChoicesTest, TheEarlyMorningGameIsShownButTheKeptGameStays) {
     EXPECT_EQ(v().markThreshold->text(), QStringLiteral("70"));
 }
 
+TEST_F(KeptChoicesTest, TwoProgramsChangingDifferentChoicesKeepBoth) {
+    ASSERT_NO_FATAL_FAILURE(WriteFile(QByteArray("[General]\nformat=1\n[marking]\nthreshold=60\n")));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    // A second copy of the program, started on the same file before the first changes anything.
+    auto other = std::make_unique<Program>(KeptServices());
+    other->CreateMainWindow();
+    ConnectEventMap(*other);
+    QSignalSpy started(other.get(), &Program::startFinished);
+    other->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() > 0; }, 30000));
+    const MainWindowView& otherView = other->Window()->View();
+
+    v().markThreshold->setText(QStringLiteral("70"));
+    otherView.streakThreshold->setText(QStringLiteral("5"));
+    otherView.promptSounds->click();
+    v().generatorMode->setCurrentIndex(0);
+    other.reset();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_TRUE(StatusLine().isEmpty());
+    EXPECT_EQ(v().markThreshold->text(), QStringLiteral("70"));
+    EXPECT_EQ(v().streakThreshold->text(), QStringLiteral("5"));
+    EXPECT_TRUE(v().promptSounds->isChecked());
+    EXPECT_EQ(v().generatorMode->currentIndex(), 0);
+
+    // A damaged file is still replaced whole by the next change, whoever makes it.
+    ASSERT_NO_FATAL_FAILURE(WriteFile(QByteArray("[General]\nsomeOtherProgram=1\n")));
+    v().streakThreshold->setText(QStringLiteral("6"));
+    const KeptChoices read = ReadKeptChoices(KeptChoicesPath(), UserChoices{});
+    EXPECT_EQ(read.state, KeptFileState::Read);
+    EXPECT_EQ(read.choices.markThreshold, "70");
+    EXPECT_EQ(read.choices.streakThreshold, "6");
+}
+
 TEST_F(KeptChoicesTest, RestoredChoicesCostOneRefresh) {
     auto feedRequests = std::make_shared<std::atomic<int>>(0);
     service_->Stop();

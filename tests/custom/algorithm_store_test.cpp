@@ -114,7 +114,7 @@ TEST_F(StoreFileTest, SavesLoadsAndClears) {
     EXPECT_EQ(fs::file_size(path_), 0u);
     EXPECT_TRUE(LoadStoreFile(path_).ok());
     EXPECT_TRUE(LoadStoreFile(path_).rows.empty());
-    EXPECT_EQ(EntryCount(), 2u) << "no temporary file stays behind";
+    EXPECT_EQ(EntryCount(), 3u) << "no temporary file stays behind, only the store's lock file";
     EXPECT_EQ(LoadStoreFile((dir_ / "QivraData.ini.backup").string()).rows, kRows);
 
     // A missing folder is created.
@@ -165,6 +165,82 @@ TEST_F(StoreFileTest, FailedSaveReportsAndKeepsTheOldFile) {
     EXPECT_FALSE(saved.ok());
     EXPECT_NE(saved.error.find(path_), std::string::npos);
     EXPECT_EQ(Read(path_), before);
+}
+
+TEST(AlgorithmStore, ChangesApplyToTheListGiven) {
+    const CustomAlgorithm a{"甲", "[1]|[2]|[3]"};
+    const CustomAlgorithm b{"乙", "[4]|[5]|[6]"};
+    const CustomAlgorithm a2{"甲", "[7]|[8]|[9]"};
+    using Rows = std::vector<CustomAlgorithm>;
+    struct Case {
+        const char* what;
+        Rows before;
+        StoreChange change;
+        std::optional<Rows> after;
+    };
+    const Case cases[] = {
+        {"add appends, a repeated name too", {a, b}, StoreChange::Add(a2), Rows{a, b, a2}},
+        {"add to nothing", {}, StoreChange::Add(b), Rows{b}},
+        {"remove by name and formulas", {a, a2, b}, StoreChange::Remove(a2), Rows{a, b}},
+        {"remove the second of equal rows", {a, b, a}, StoreChange::Remove(a, 1), Rows{a, b}},
+        {"remove the first of equal rows", {a, b, a}, StoreChange::Remove(a, 0), Rows{b, a}},
+        {"fewer equal rows than counted: the last", {a, b}, StoreChange::Remove(a, 3), Rows{b}},
+        {"a row already gone leaves the list", {a, b}, StoreChange::Remove(a2), std::nullopt},
+        {"clear", {a, b}, StoreChange::Clear(), Rows{}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ApplyStoreChange(c.before, c.change), c.after) << c.what;
+}
+
+TEST_F(StoreFileTest, UpdatesApplyToTheFileAsItIsNow) {
+    ASSERT_TRUE(SaveStoreFile(path_, kRows).ok());
+    const std::string before = Read(path_);
+
+    // A list read earlier does not matter: the change is made to what the file holds.
+    const CustomAlgorithm added{"新", "[1]+[2]|[3]|[4]"};
+    StoreUpdateResult r = UpdateStoreFile(path_, StoreChange::Add(added));
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::vector<CustomAlgorithm> expected = kRows;
+    expected.push_back(added);
+    EXPECT_EQ(r.rows, expected);
+    EXPECT_EQ(LoadStoreFile(path_).rows, expected);
+
+    // Taking it out again gives the old file byte for byte; a row already gone writes nothing.
+    r = UpdateStoreFile(path_, StoreChange::Remove(added));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(Read(path_), before);
+    const auto modified = fs::last_write_time(path_);
+    r = UpdateStoreFile(path_, StoreChange::Remove(added));
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.rows, kRows);
+    EXPECT_EQ(fs::last_write_time(path_), modified);
+
+    // Refused rows touch nothing.
+    EXPECT_FALSE(UpdateStoreFile(path_, StoreChange::Add({"a----b", "[1]|[2]|[3]"})).ok());
+    EXPECT_EQ(Read(path_), before);
+
+    r = UpdateStoreFile(path_, StoreChange::Clear());
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(fs::file_size(path_), 0u);
+
+    // The lock file stays beside the store; nothing else does.
+    EXPECT_TRUE(fs::exists(StoreLockPath(path_)));
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(StoreFileTest, UpdatesLeaveADamagedStoreUnlessTheUserAgreed) {
+    const std::string damaged = "0123456789ABCDEFXYZ";
+    Write(path_, damaged);
+    for (const StoreChange& change : {StoreChange::Add({"新", "[1]|[2]|[3]"}), StoreChange::Clear()}) {
+        const StoreUpdateResult r = UpdateStoreFile(path_, change);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("损坏"), std::string::npos) << r.error;
+        EXPECT_EQ(Read(path_), damaged);
+    }
+    const StoreUpdateResult r =
+        UpdateStoreFile(path_, StoreChange::Add({"新", "[1]|[2]|[3]"}), /*replaceDamaged=*/true);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(LoadStoreFile(path_).rows, (std::vector<CustomAlgorithm>{{"新", "[1]|[2]|[3]"}}));
 }
 
 TEST_F(StoreFileTest, DefaultPathBesideTheProgramOrInTheUserDataFolder) {

@@ -101,7 +101,7 @@ TEST(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewList) {
         int count = 0;
         for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            if (name == "QivraData.ini") continue;
+            if (name == "QivraData.ini" || name == "QivraData.ini.lock") continue;
             EXPECT_TRUE(name.rfind("QivraData.ini.", 0) == 0) << name;
             ++count;
         }
