@@ -1,8 +1,10 @@
 #include "stats/evidence.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace qivra {
@@ -29,21 +31,20 @@ const LogFactors& MissLogFactors() {
 }
 
 // A family is judged period after period with the few chances its play types have, so the
-// logarithms of the last chances seen are kept per thread.
+// logarithms of the chances seen are kept per thread, one slot per chance by its bits.
 const LogFactors& CachedHitLogFactors(double chance) {
     struct Entry {
         double chance = -1;
         LogFactors factors{};
     };
-    constexpr size_t kEntries = 16;
-    thread_local std::array<Entry, kEntries> cache;
-    thread_local size_t next = 0;
-    for (const Entry& e : cache)
-        if (e.chance == chance) return e.factors;
-    Entry& e = cache[next];
-    next = (next + 1) % kEntries;
-    e.chance = chance;
-    e.factors = HitLogFactors(chance);
+    constexpr size_t kSlots = 128;
+    thread_local std::array<Entry, kSlots> cache;
+    const uint64_t bits = std::bit_cast<uint64_t>(chance);
+    Entry& e = cache[static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 57)];
+    if (e.chance != chance) {
+        e.chance = chance;
+        e.factors = HitLogFactors(chance);
+    }
     return e.factors;
 }
 
