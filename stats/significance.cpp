@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
+#include <optional>
+#include <string>
 
 #include "plans/hit_stats.hpp"
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr double kInvSqrt2 = 0.70710678118654752440;
 constexpr double kInvSqrt2Pi = 0.39894228040143267794;
+// Direct sums below this may have lost terms to underflow.
+constexpr double kDirectTailFloor = 1e-250;
 
 double Clamp01(double p) { return std::isnan(p) ? 1.0 : std::clamp(p, 0.0, 1.0); }
 
@@ -114,6 +118,218 @@ std::optional<double> GroupedTail(std::span<const double> chances, int k) {
     return std::min(tail, 1.0);
 }
 
+// Far tails of a sum of binomials, exact to far below a double's precision at any length. The
+// trials are tilted by e^(theta j) so that the sum's mean sits at the point asked about; there
+// every group's distribution is a binomial concentrated within a few hundred values, their
+// convolution stays within double range, and the tail is
+//   P(S >= t) = M(theta) e^(-theta t) sum_(j >= t) P_theta(S = j) e^(-theta (j - t))
+// (the lower tail the same way with theta < 0), with log M(theta) = sum n log(1 - p + p e^theta).
+// Mass beyond kTiltSpan standard deviations of a tilted distribution is below 1e-30 of what is
+// kept, so it is dropped.
+constexpr double kTiltSpan = 12;
+constexpr int64_t kTiltSlack = 16;
+
+struct ChanceGroup {
+    double chance;
+    int64_t count;
+};
+
+// Distinct chances and how often each comes: a short list while there are few, sorting beyond.
+std::vector<ChanceGroup> GroupChances(std::span<const double> chances) {
+    constexpr size_t kListed = 32;
+    std::vector<ChanceGroup> groups;
+    for (const double raw : chances) {
+        const double c = Clamp01(raw);
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [c](const ChanceGroup& g) { return g.chance == c; });
+        if (it != groups.end()) {
+            ++it->count;
+            continue;
+        }
+        if (groups.size() == kListed) {
+            std::vector<double> sorted(chances.size());
+            std::transform(chances.begin(), chances.end(), sorted.begin(), Clamp01);
+            std::sort(sorted.begin(), sorted.end());
+            groups.clear();
+            for (const double v : sorted) {
+                if (groups.empty() || groups.back().chance != v) groups.push_back({v, 0});
+                ++groups.back().count;
+            }
+            return groups;
+        }
+        groups.push_back({c, 1});
+    }
+    return groups;
+}
+
+// The chance of a trial tilted by theta: p e^theta / (1 - p + p e^theta).
+double TiltedChance(double p, double theta) { return 1 / (1 + (1 - p) / p * std::exp(-theta)); }
+
+// log(1 - p + p e^theta), written so that neither term overflows.
+double LogTilt(double p, double theta) {
+    return theta > 0 ? theta + std::log(p + (1 - p) * std::exp(-theta))
+                     : std::log(1 - p + p * std::exp(theta));
+}
+
+double TiltedMean(const std::vector<ChanceGroup>& groups, double theta) {
+    double mean = 0;
+    for (const ChanceGroup& g : groups) mean += static_cast<double>(g.count) * TiltedChance(g.chance, theta);
+    return mean;
+}
+
+// A theta whose tilted mean is near t (0 < t < n). Any theta gives the exact identity; a close
+// one only keeps the mass where the tail is read.
+double TiltFor(const std::vector<ChanceGroup>& groups, double t) {
+    double lo = -1, hi = 1;
+    while (TiltedMean(groups, lo) > t && lo > -2000) lo *= 2;
+    while (TiltedMean(groups, hi) < t && hi < 2000) hi *= 2;
+    double mid = 0.5 * (lo + hi);
+    for (int i = 0; i < 200 && hi - lo > 1e-12; ++i, mid = 0.5 * (lo + hi)) {
+        const double mean = TiltedMean(groups, mid);
+        if (std::fabs(mean - t) < 0.25) break;
+        (mean < t ? lo : hi) = mid;
+    }
+    return mid;
+}
+
+// A distribution over first, first + 1, ... (values below first have no mass).
+struct Window {
+    int64_t first = 0;
+    std::vector<double> mass;
+};
+
+// Binomial(n, p) over mode -/+ span, scaled to sum to 1 there.
+Window BinomialWindow(int64_t n, double p) {
+    const double sd = std::sqrt(static_cast<double>(n) * p * (1 - p));
+    const auto span = static_cast<int64_t>(std::ceil(kTiltSpan * sd)) + kTiltSlack;
+    const int64_t mode =
+        std::clamp<int64_t>(static_cast<int64_t>(std::floor(static_cast<double>(n + 1) * p)), 0, n);
+    Window w;
+    w.first = std::max<int64_t>(0, mode - span);
+    const int64_t last = std::min<int64_t>(n, mode + span);
+    w.mass.assign(static_cast<size_t>(last - w.first + 1), 0.0);
+    const double odds = p / (1 - p);
+    const auto at = [&](int64_t j) -> double& { return w.mass[static_cast<size_t>(j - w.first)]; };
+    at(mode) = 1;
+    for (int64_t j = mode; j < last; ++j)
+        at(j + 1) = at(j) * static_cast<double>(n - j) / static_cast<double>(j + 1) * odds;
+    for (int64_t j = mode; j > w.first; --j)
+        at(j - 1) = at(j) * static_cast<double>(j) / static_cast<double>(n - j + 1) / odds;
+    double total = 0;
+    for (const double m : w.mass) total += m;
+    for (double& m : w.mass) m /= total;
+    return w;
+}
+
+Window Convolve(const Window& a, const Window& b) {
+    Window out;
+    out.first = a.first + b.first;
+    out.mass.assign(a.mass.size() + b.mass.size() - 1, 0.0);
+    for (size_t i = 0; i < a.mass.size(); ++i) {
+        const double x = a.mass[i];
+        if (x == 0) continue;
+        double* __restrict to = out.mass.data() + i;
+        const double* __restrict from = b.mass.data();
+        for (size_t j = 0; j < b.mass.size(); ++j) to[j] += x * from[j];
+    }
+    return out;
+}
+
+// Drops what lies beyond the span around mean.
+void Trim(Window& w, double mean, double sd) {
+    const double span = kTiltSpan * sd + static_cast<double>(kTiltSlack);
+    const int64_t from = std::max(w.first, static_cast<int64_t>(std::floor(mean - span)));
+    const int64_t to = std::min<int64_t>(w.first + static_cast<int64_t>(w.mass.size()) - 1,
+                                         static_cast<int64_t>(std::ceil(mean + span)));
+    if (from > to) return;
+    w.mass.erase(w.mass.begin() + (to - w.first + 1), w.mass.end());
+    w.mass.erase(w.mass.begin(), w.mass.begin() + (from - w.first));
+    w.first = from;
+}
+
+// log P(S >= t) when upper, log P(S <= t) otherwise, for 0 < t < n.
+double LogTiltedTail(const std::vector<ChanceGroup>& groups, int64_t t, bool upper) {
+    const double theta = TiltFor(groups, static_cast<double>(t));
+    Window head;
+    head.mass = {1.0};
+    Window last;
+    last.mass = {1.0};
+    double mean = 0, variance = 0, logM = 0;
+    for (const ChanceGroup& g : groups) {
+        const double p = TiltedChance(g.chance, theta);
+        const double n = static_cast<double>(g.count);
+        logM += n * LogTilt(g.chance, theta);
+        if (p <= 0 || p >= 1) {  // tilted to a certainty: only a shift
+            if (p >= 1) head.first += g.count;
+            mean += p >= 1 ? n : 0;
+            continue;
+        }
+        // Every group but the last is convolved into the head; the last only meets the tail.
+        if (last.mass.size() > 1 || last.first > 0) {
+            head = Convolve(head, last);
+            Trim(head, mean, std::sqrt(variance));
+        }
+        mean += n * p;
+        variance += n * p * (1 - p);
+        last = BinomialWindow(g.count, p);
+    }
+    // sum over x + y on the tail side of H(x) L(y) e^(-theta (x + y - t)), each weight at most 1:
+    // R(m) = sum over y on the tail side of m of L(y) e^(-theta (y - m)), by recurrence over y.
+    const int64_t lastFirst = last.first;
+    const int64_t lastEnd = last.first + static_cast<int64_t>(last.mass.size()) - 1;
+    std::vector<double> r(last.mass.size());
+    const double step = std::exp(upper ? -theta : theta);
+    if (upper) {
+        double running = 0;
+        for (size_t i = last.mass.size(); i-- > 0;) r[i] = running = last.mass[i] + step * running;
+    } else {
+        double running = 0;
+        for (size_t i = 0; i < last.mass.size(); ++i) r[i] = running = last.mass[i] + step * running;
+    }
+    const auto R = [&](int64_t m) {
+        if (upper) {
+            if (m > lastEnd) return 0.0;
+            if (m < lastFirst) return std::exp(-theta * static_cast<double>(lastFirst - m)) * r.front();
+        } else {
+            if (m < lastFirst) return 0.0;
+            if (m > lastEnd) return std::exp(theta * static_cast<double>(m - lastEnd)) * r.back();
+        }
+        return r[static_cast<size_t>(m - lastFirst)];
+    };
+    double sum = 0;
+    for (size_t i = 0; i < head.mass.size(); ++i)
+        if (head.mass[i] != 0) sum += head.mass[i] * R(t - (head.first + static_cast<int64_t>(i)));
+    return logM - theta * static_cast<double>(t) + std::log(sum);
+}
+
+// P(X >= k) for any number of trials, by tilting; kSmallestTail for an outcome that can happen
+// but is rarer than that.
+double TiltedTail(std::span<const double> chances, int k) {
+    std::vector<ChanceGroup> groups = GroupChances(chances);
+    // Certain trials only move k; impossible ones add nothing.
+    int64_t need = k;
+    int64_t n = 0;
+    double logAll = 0, logNone = 0, mean = 0;
+    std::erase_if(groups, [&](const ChanceGroup& g) {
+        if (g.chance >= 1) need -= g.count;
+        if (g.chance <= 0 || g.chance >= 1) return true;
+        n += g.count;
+        mean += static_cast<double>(g.count) * g.chance;
+        logAll += static_cast<double>(g.count) * std::log(g.chance);
+        logNone += static_cast<double>(g.count) * std::log1p(-g.chance);
+        return false;
+    });
+    if (need <= 0) return 1;
+    if (need > n) return 0;
+    double tail;
+    if (static_cast<double>(need) > mean) {
+        tail = std::exp(need == n ? logAll : LogTiltedTail(groups, need, true));
+    } else {
+        // P(X >= need) = 1 - P(X <= need - 1); the lower tail is small here.
+        tail = 1 - std::exp(need == 1 ? logNone : LogTiltedTail(groups, need - 1, false));
+    }
+    return std::clamp(tail, kSmallestTail, 1.0);
+}
 }  // namespace
 
 std::vector<double> PoissonBinomialDistribution(std::span<const double> chances) {
@@ -139,11 +355,17 @@ std::vector<double> PoissonBinomialDistribution(std::span<const double> chances)
 double PoissonBinomialTailExact(std::span<const double> chances, int k) {
     if (k <= 0) return 1;
     if (static_cast<size_t>(k) > chances.size()) return 0;
-    if (const auto grouped = GroupedTail(chances, k)) return *grouped;
-    const std::vector<double> d = PoissonBinomialDistribution(chances);
-    // From the far end: the small terms are added first.
+    if (chances.size() > static_cast<size_t>(kExactTailLimit)) return TiltedTail(chances, k);
     double tail = 0;
-    for (size_t j = d.size() - 1; j >= static_cast<size_t>(k); --j) tail += d[j];
+    if (const auto grouped = GroupedTail(chances, k)) {
+        tail = *grouped;
+    } else {
+        const std::vector<double> d = PoissonBinomialDistribution(chances);
+        // From the far end: the small terms are added first.
+        for (size_t j = d.size() - 1; j >= static_cast<size_t>(k); --j) tail += d[j];
+    }
+    // Summed directly, terms below a double's range are lost; the tilted sum keeps them.
+    if (tail < kDirectTailFloor) return TiltedTail(chances, k);
     return std::min(tail, 1.0);
 }
 
@@ -168,8 +390,16 @@ double PoissonBinomialTailApprox(std::span<const double> chances, int k) {
 }
 
 double PoissonBinomialTail(std::span<const double> chances, int k) {
-    return chances.size() <= static_cast<size_t>(kExactTailLimit) ? PoissonBinomialTailExact(chances, k)
-                                                                   : PoissonBinomialTailApprox(chances, k);
+    return PoissonBinomialTailExact(chances, k);
+}
+
+std::string TailText(double p) {
+    if (std::isnan(p)) return "1.0000";
+    if (p <= 0) return "0";
+    if (p <= kSmallestTail) return "< 1e-300";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, p < 1e-4 ? "%.2e" : "%.4f", p);
+    return buf;
 }
 
 RateInterval WilsonInterval(int hits, int periods, double z) {

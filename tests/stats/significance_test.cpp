@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -101,13 +102,123 @@ TEST(PoissonBinomial, RefinedNormalApproximationIsCloseAtTheExactLimit) {
         std::printf("chances %.2f..%.2f: largest error of the approximation %.2e\n", c.lo, c.hi, worst);
         EXPECT_LT(worst, 1e-4) << c.lo << ".." << c.hi;
     }
-    // Above the limit the approximation answers.
-    const std::vector<double> more(kExactTailLimit + 1, 0.3);
-    EXPECT_EQ(PoissonBinomialTail(more, 1550), PoissonBinomialTailApprox(more, 1550));
     // Certain outcomes have no spread.
     const std::vector<double> certain(kExactTailLimit + 1, 1.0);
     EXPECT_EQ(PoissonBinomialTailApprox(certain, kExactTailLimit + 1), 1.0);
     EXPECT_EQ(PoissonBinomialTailApprox(std::vector<double>(10, 0.0), 1), 0.0);
+}
+
+// log P(B1 + B2 >= k) for two binomials, in long double and logarithms throughout: the reference
+// for the tails far beyond a double's direct sums.
+long double LogAdd(long double a, long double b) {
+    if (a < b) std::swap(a, b);
+    return b == -INFINITY ? a : a + std::log1p(std::exp(b - a));
+}
+
+std::vector<long double> LogBinomial(int n, long double p) {
+    std::vector<long double> out(static_cast<size_t>(n) + 1);
+    for (int j = 0; j <= n; ++j)
+        out[static_cast<size_t>(j)] = std::lgamma(n + 1.0L) - std::lgamma(j + 1.0L) -
+                                      std::lgamma(n - j + 1.0L) + j * std::log(p) + (n - j) * std::log1p(-p);
+    return out;
+}
+
+long double LogTwoBinomialTail(int n1, long double p1, int n2, long double p2, int k) {
+    const std::vector<long double> first = LogBinomial(n1, p1);
+    const std::vector<long double> second = LogBinomial(n2, p2);
+    std::vector<long double> secondTail(second.size() + 1, -INFINITY);
+    for (size_t j = second.size(); j-- > 0;) secondTail[j] = LogAdd(secondTail[j + 1], second[j]);
+    long double total = -INFINITY;
+    for (int a = 0; a <= n1; ++a)
+        total = LogAdd(total, first[static_cast<size_t>(a)] +
+                                  secondTail[static_cast<size_t>(std::clamp(k - a, 0, n2 + 1))]);
+    return total;
+}
+
+std::vector<double> TwoChances(int n1, double p1, int n2, double p2) {
+    std::vector<double> chances;
+    for (int i = 0; i < std::max(n1, n2); ++i) {  // interleaved, as a view's periods come
+        if (i < n1) chances.push_back(p1);
+        if (i < n2) chances.push_back(p2);
+    }
+    return chances;
+}
+
+// Tails at any length and any depth, against logarithmic references: from a few thousand
+// periods (where the direct sums stop) to 100,000, from the middle to below 1e-250.
+TEST(PoissonBinomial, TailsStayExactAtEveryLengthAndDepth) {
+    struct Case {
+        int n1;
+        double p1;
+        int n2;
+        double p2;
+        int k;
+    };
+    const Case cases[] = {
+        {2500, 0.731, 2501, 0.769, 3996},   // 1.3e-16, where a normal approximation gave 0
+        {2500, 0.731, 2501, 0.769, 3750},   // near the middle
+        {1000, 0.5, 0, 0.5, 990},           // 2.4e-278: short, but too deep for a direct sum
+        {50000, 0.27, 50000, 0.73, 50000},  // the middle of 100,000 periods
+        {50000, 0.27, 50000, 0.73, 51000},  // about 1e-12
+        {50000, 0.27, 50000, 0.73, 55000},  // far below 1e-100
+        {50000, 0.27, 50000, 0.73, 40000},  // nearly 1: the lower tail is tiny
+        {60000, 0.5, 40000, 0.999, 70500},  // a chance near certainty
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> chances = TwoChances(c.n1, c.p1, c.n2, c.p2);
+        const long double reference = std::exp(LogTwoBinomialTail(c.n1, c.p1, c.n2, c.p2, c.k));
+        const double tail = PoissonBinomialTail(chances, c.k);
+        EXPECT_NEAR(tail / reference, 1.0L, 1e-10)
+            << c.n1 << "x" << c.p1 << " + " << c.n2 << "x" << c.p2 << ", k=" << c.k << ": " << tail
+            << " against " << static_cast<double>(reference);
+        std::printf("k=%d: %.6e, relative error %.1e\n", c.k, tail,
+                    static_cast<double>(tail / reference - 1));
+    }
+    EXPECT_NEAR(PoissonBinomialTail(TwoChances(2500, 0.731, 2501, 0.769), 3996), 1.3e-16, 0.05e-16);
+}
+
+// Many distinct chances above the direct limit: the tilted sum against the period-by-period
+// distribution, wherever the latter keeps its precision.
+TEST(PoissonBinomial, DistinctChancesAboveTheDirectLimit) {
+    const std::vector<double> chances = RandomChances(11, kExactTailLimit + 1000, 0.05, 0.95);
+    const std::vector<double> d = PoissonBinomialDistribution(chances);
+    std::vector<double> tail(d.size() + 1, 0.0);
+    for (size_t j = d.size(); j-- > 0;) tail[j] = tail[j + 1] + d[j];
+    for (int k = 2800; k <= 3600; k += 40) {
+        const double t = tail[static_cast<size_t>(k)];
+        EXPECT_NEAR(PoissonBinomialTail(chances, k), t, 1e-13 + 1e-9 * t) << k;
+    }
+}
+
+// An outcome that can happen never has a tail of 0, however rare; one that cannot always has.
+TEST(PoissonBinomial, OnlyImpossibleOutcomesHaveATailOfZero) {
+    std::vector<double> half(100000, 0.5);
+    EXPECT_EQ(PoissonBinomialTail(half, 100000), kSmallestTail);  // 2^-100000
+    EXPECT_EQ(PoissonBinomialTail(half, 100001), 0.0);
+    EXPECT_EQ(PoissonBinomialTail(std::vector<double>(2000, 0.5), 2000), kSmallestTail);
+    half[7] = 0.0;  // one period that cannot be right
+    EXPECT_EQ(PoissonBinomialTail(half, 100000), 0.0);
+    EXPECT_EQ(PoissonBinomialTail(half, 99999), kSmallestTail);
+    half[8] = 1.0;  // and one that cannot be wrong
+    EXPECT_EQ(PoissonBinomialTail(half, 1), 1.0);
+    EXPECT_EQ(PoissonBinomialTail(std::vector<double>(kExactTailLimit + 1, 1.0), kExactTailLimit + 1), 1.0);
+    EXPECT_EQ(PoissonBinomialTail(std::vector<double>(kExactTailLimit + 1, 0.0), 1), 0.0);
+}
+
+TEST(PoissonBinomial, TailTextNeverShowsZeroForWhatCanHappen) {
+    struct Case {
+        double p;
+        const char* text;
+    };
+    const Case cases[] = {{0.5, "0.5000"},
+                          {1, "1.0000"},
+                          {0.00012, "0.0001"},
+                          {3.4e-7, "3.40e-07"},
+                          {1.3e-16, "1.30e-16"},
+                          {kSmallestTail, "< 1e-300"},
+                          {0, "0"},
+                          {NAN, "1.0000"}};
+    for (const Case& c : cases) EXPECT_EQ(TailText(c.p), c.text) << c.p;
 }
 
 TEST(RateInterval, WilsonScoreInterval) {

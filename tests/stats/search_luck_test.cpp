@@ -1,0 +1,24 @@
+#include "stats/search_luck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qivra {
+namespace {
+
+TEST(SearchLuck, ChanceOfAtLeastOneLuckyFind) {
+    EXPECT_EQ(LuckChance(0), 0.0);
+    EXPECT_EQ(LuckChance(-1), 0.0);
+    EXPECT_EQ(LuckChance(NAN), 1.0);
+    EXPECT_NEAR(LuckChance(1), 1 - std::exp(-1.0), 1e-15);
+    EXPECT_NEAR(LuckChance(1e-12) / 1e-12, 1.0, 1e-9);  // not lost to 1 - e^(-x)
+    EXPECT_EQ(LuckChance(800), 1.0);
+    // 大小 over 10 periods: all ten right has the chance 2^-10, so 1,024 tries expect one find.
+    EXPECT_NEAR(SearchLuck(1024, PredictionKind::Size, 10, 0, 10), 1 - std::exp(-1.0), 1e-12);
+    EXPECT_NEAR(SearchLuck(1, PredictionKind::Size, 10, 0, 10), -std::expm1(-std::ldexp(1.0, -10)), 1e-17);
+    EXPECT_EQ(SearchLuck(0, PredictionKind::Size, 10, 0, 10), 0.0);
+}
+
+}  // namespace
+}  // namespace qivra
