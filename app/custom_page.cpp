@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/log_categories.hpp"
 #include "app/page_host.hpp"
 #include "app/plan_views.hpp"
 #include "app/significance_text.hpp"
@@ -117,6 +118,7 @@ bool CustomPage::WriteStore(const std::vector<CustomAlgorithm>& rows, bool repla
         storeDamaged_ = false;
         return true;
     }
+    qCWarning(lcStore).noquote() << "algorithm store not saved:" << LogText(saved.error) << LogText(StorePath());
     host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
                        ToQString("算法保存失败：" + saved.error + "\r\n\r\n算法文件保持原样，列表未改动。"),
                        MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
@@ -127,6 +129,7 @@ void CustomPage::EnableCustomAlgorithms() {
     if (enabled_) return;
     StoreLoadResult loaded = LoadStoreFile(StorePath());
     if (!loaded.ok()) {
+        qCWarning(lcStore).noquote() << "algorithm store not read:" << LogText(loaded.error) << LogText(StorePath());
         storeDamaged_ = true;
         host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
                            ToQString("算法文件已损坏或无法读取（" + loaded.error +

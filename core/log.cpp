@@ -130,7 +130,8 @@ std::string LogSafeUrl(std::string_view url) {
         rest.remove_prefix(scheme + 3);
         std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
         rest.remove_prefix(authority.size());
-        if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+        if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
+            authority.remove_prefix(at + 1);
         shown += authority;
     }
     shown += rest.substr(0, rest.find_first_of("?#"));

@@ -29,7 +29,9 @@ public:
 void SetLogSink(std::shared_ptr<LogSink> sink);
 
 void Log(LogLevel level, std::string_view category, std::string_view message);
-inline void LogInfo(std::string_view category, std::string_view message) { Log(LogLevel::Info, category, message); }
+inline void LogInfo(std::string_view category, std::string_view message) {
+    Log(LogLevel::Info, category, message);
+}
 inline void LogWarning(std::string_view category, std::string_view message) {
     Log(LogLevel::Warning, category, message);
 }

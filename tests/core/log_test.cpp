@@ -22,11 +22,13 @@ TEST(LogSafe, EscapesWhatCouldForgeOrHideALine) {
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {"nul\0byte"s, "nul\\x00byte"},
         {"del\x7f", "del\\x7f"},
-        {"c1 \xc2\x85 next", "c1 \\u0085 next"},                      // NEL
-        {"bidi \xe2\x80\xae" "cba", "bidi \\u202ecba"},               // right-to-left override
-        {"sep \xe2\x80\xa8 line", "sep \\u2028 line"},                // line separator
-        {"gbk \xd0\xd2\xd4\xcb", "gbk \\xd0\\xd2\\xd4\\xcb"},         // not UTF-8
-        {"cut \xe5\xb9", "cut \\xe5\\xb9"},                           // truncated sequence
+        {"c1 \xc2\x85 next", "c1 \\u0085 next"},  // NEL
+        {"bidi \xe2\x80\xae"
+         "cba",
+         "bidi \\u202ecba"},                                   // right-to-left override
+        {"sep \xe2\x80\xa8 line", "sep \\u2028 line"},         // line separator
+        {"gbk \xd0\xd2\xd4\xcb", "gbk \\xd0\\xd2\\xd4\\xcb"},  // not UTF-8
+        {"cut \xe5\xb9", "cut \\xe5\\xb9"},                    // truncated sequence
         {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
         {"backslash \\x41 stays", "backslash \\x41 stays"},
@@ -78,7 +80,8 @@ TEST(LogSink, ReachesTheInstalledSinkOnlyWhileInstalled) {
     LogInfo(kLogNet, "fetched");
     SetLogSink(nullptr);
     LogInfo(kLogNet, "after");
-    EXPECT_EQ(recorder->seen, (std::vector<std::string>{"2 qivra.archive merge failed", "1 qivra.net fetched"}));
+    EXPECT_EQ(recorder->seen,
+              (std::vector<std::string>{"2 qivra.archive merge failed", "1 qivra.net fetched"}));
 }
 
 TEST(LogSink, WorkersLogWhileTheSinkIsReplaced) {
