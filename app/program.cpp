@@ -368,6 +368,7 @@ void Program::FinishRefresh(int game, const std::string& body) {
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
     state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now()) : 0;
+    qCDebug(lcApp) << "game" << game << "refreshed; next draw in" << state_.countdown << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
     if (custom_->Enabled()) custom_->RefreshCustomPage();
