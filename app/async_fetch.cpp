@@ -1,5 +1,6 @@
 #include "app/async_fetch.hpp"
 
+#include "app/log_categories.hpp"
 #include "net/http_session.hpp"
 
 namespace qivra {
@@ -26,6 +27,12 @@ void AsyncFetcher::Fetch(std::string url, std::function<void(std::string)> done)
 }
 
 void AsyncFetcher::Run() {
+    qCInfo(lcWorker) << "network worker started";
+    RunJobs();
+    qCInfo(lcWorker) << "network worker ended";
+}
+
+void AsyncFetcher::RunJobs() {
     for (;;) {
         Job job;
         {

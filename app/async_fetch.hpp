@@ -35,6 +35,7 @@ private:
         std::function<void(std::string)> done;
     };
     void Run();
+    void RunJobs();
 
     std::shared_ptr<HttpSession> session_;
     std::mutex mutex_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/archive_keeper.hpp"
+#include "app/log_categories.hpp"
 #include "archive/archive_csv.hpp"
 #include "archive/date_time.hpp"
 #include "core/text.hpp"
@@ -272,9 +273,13 @@ void BacktestPage::ImportFile(const std::string& path) {
     const int game = Game();
     const CsvImportResult imported = ImportArchiveCsv(*keeper->Archive(), game, path);
     if (!imported.ok()) {
+        qCWarning(lcArchive).noquote()
+            << "game" << game << "CSV import refused:" << LogText(path) << LogText(imported.Message());
         Tell(imported.Message());
         return;
     }
+    qCInfo(lcArchive).noquote() << "game" << game << "CSV imported:" << LogText(path)
+                                << LogText(imported.Message());
     if (host_.archiveChanged) host_.archiveChanged();
     ShowArchiveInfo();
     Tell(std::string(kGameNames[game]) + " " + imported.Message());
@@ -286,6 +291,8 @@ void BacktestPage::ExportFile(const std::string& path) {
     const int game = Game();
     const CsvExportResult exported = ExportArchiveCsv(*keeper->Archive(), game, path);
     if (!exported.ok()) {
+        qCWarning(lcArchive).noquote()
+            << "game" << game << "CSV export failed:" << LogText(path) << LogText(exported.error);
         Tell("导出失败，原文件未改动：" + exported.error);
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/backtest_worker.hpp"
 
+#include "core/log.hpp"
+
 namespace qivra {
 
 BacktestWorker::~BacktestWorker() { Stop(); }
@@ -14,11 +16,17 @@ bool BacktestWorker::Start(BacktestRequest request, Progress progress, Done done
     if (thread_.joinable()) thread_.join();  // the last one has finished; only its thread is left
     cancel_.store(false);
     running_.store(true);
-    thread_ = std::thread([this, request = std::move(request), progress = std::move(progress), done = std::move(done)] {
-        BacktestOutcome outcome = Run(request, cancel_, progress);
-        running_.store(false);
-        done(std::move(outcome));
-    });
+    thread_ = std::thread(
+        [this, request = std::move(request), progress = std::move(progress), done = std::move(done)] {
+            LogInfo(kLogWorker, "backtest worker started: game " + std::to_string(request.game));
+            BacktestOutcome outcome = Run(request, cancel_, progress);
+            LogInfo(kLogWorker,
+                    "backtest worker ended: " + (!outcome.error.empty() ? "failed, " + LogSafe(outcome.error)
+                                                 : outcome.cancelled    ? "cancelled"
+                                                                        : "done"));
+            running_.store(false);
+            done(std::move(outcome));
+        });
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/log_categories.hpp"
 #include "app/page_host.hpp"
 #include "app/plan_views.hpp"
 #include "app/significance_text.hpp"
@@ -125,6 +126,7 @@ std::optional<std::vector<CustomAlgorithm>> CustomPage::ChangeStore(const StoreC
         storeDamaged_ = false;
         return std::move(stored.rows);
     }
+    qCWarning(lcStore).noquote() << "algorithm store not saved:" << LogText(stored.error) << LogText(StorePath());
     host_.Messages().Show(
         host_.DialogParent(), ToQString(kInfoTitle),
         ToQString("算法保存失败：" + stored.error + "\r\n\r\n算法文件保持原样，列表未改动。"),
@@ -213,6 +215,7 @@ void CustomPage::EnableCustomAlgorithms() {
     if (enabled_) return;
     StoreLoadResult loaded = LoadStoreFile(StorePath());
     if (!loaded.ok()) {
+        qCWarning(lcStore).noquote() << "algorithm store not read:" << LogText(loaded.error) << LogText(StorePath());
         storeDamaged_ = true;
         host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
                            ToQString("算法文件已损坏或无法读取（" + loaded.error +

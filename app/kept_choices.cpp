@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/log_categories.hpp"
 #include "core/file_lock.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/qt_text.hpp"
@@ -164,7 +165,7 @@ KeptChoices ReadKeptChoices(const QString& path, const UserChoices& initial) {
         if (!value.isValid()) continue;
         // A list or a group under the key is no value of ours.
         if (value.typeId() != QMetaType::QString || !entry.read(value.toString(), kept.choices))
-            std::fprintf(stderr, "qivra28: kept choice %s ignored: out of range\n", entry.key);
+            qCWarning(lcSettings) << "kept choice" << entry.key << "ignored: out of range";
     }
     const std::optional<int> x = IntIn(file.value(QStringLiteral("window/x")).toString(), -100000, 100000);
     const std::optional<int> y = IntIn(file.value(QStringLiteral("window/y")).toString(), -100000, 100000);

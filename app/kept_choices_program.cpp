@@ -10,6 +10,7 @@
 
 #include "app/custom_page.hpp"
 #include "app/kept_choices.hpp"
+#include "app/log_categories.hpp"
 #include "app/program.hpp"
 #include "ui/controls.hpp"
 #include "ui/main_window.hpp"
@@ -53,8 +54,7 @@ void Program::RestoreKeptChoices() {
             part->setText(ToQString(damaged ? "设置文件已损坏，用初始设置" : "设置文件无法读取，用初始设置"));
             part->setToolTip(QStringLiteral("<p>%1</p>").arg(keptPath_.toHtmlEscaped()));
         }
-        std::fprintf(stderr, "qivra28: kept choices %s: %s; the initial states are shown\n",
-                     damaged ? "damaged" : "unreadable", qPrintable(keptPath_));
+        qCWarning(lcSettings).noquote() << "kept choices" << (damaged ? "damaged:" : "unreadable:") << LogText(keptPath_);
     }
     window_->installEventFilter(this);
     keeping_ = true;
@@ -74,7 +74,7 @@ void Program::KeepChoices() {
     if (SameKeptChoices(keep, kept_) && position == keptPosition_) return;
     // Only what this program changed is written, so another copy's changes to other choices stay.
     if (!MergeKeptChoices(keptPath_, {kept_, keptPosition_}, {keep, position})) {
-        std::fprintf(stderr, "qivra28: kept choices could not be written to %s\n", qPrintable(keptPath_));
+        qCWarning(lcSettings).noquote() << "kept choices could not be written to" << LogText(keptPath_);
         return;
     }
     kept_ = keep;

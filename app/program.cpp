@@ -20,6 +20,7 @@
 #include "app/custom_page.hpp"
 #include "app/history_grid.hpp"
 #include "app/kept_choices.hpp"
+#include "app/log_categories.hpp"
 #include "app/plan_views.hpp"
 #include "app/stats_page.hpp"
 #include "core/draw_clock.hpp"
@@ -68,6 +69,50 @@ void ShowIndex(QComboBox* combo, int index) {
 void ShowItem(QComboBox* combo, const std::string& text) {
     const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(combo->findText(ToQString(text)));
+}
+
+// What a configuration that passed the version check left out shows here before it shows as a
+// countdown that never refreshes.
+void LogConfiguration(const RemoteConfig& config, const DeploymentSettings& settings) {
+    QString feeds;
+    bool missing = config.version.empty();
+    for (int game : {0, 1}) {
+        const std::string url = FeedUrl(config, game, settings);
+        missing = missing || url.empty();
+        feeds += QStringLiteral(" game %1 feed: %2;")
+                     .arg(game)
+                     .arg(url.empty() ? QStringLiteral("missing or damaged") : LogText(LogSafeUrl(url)));
+    }
+    if (missing) {
+        qCWarning(lcFeed).noquote() << "configuration incomplete: version"
+                                    << LogText(config.version) + QLatin1Char(';') + feeds;
+    } else {
+        qCInfo(lcFeed).noquote() << "configuration read: version"
+                                 << LogText(config.version) + QLatin1Char(';') + feeds;
+    }
+}
+
+// Refused and shortened feeds leave the history as it was; only the log tells why.
+void LogFeed(int game, std::string_view body, const std::optional<DrawHistory>& loaded) {
+    if (body.empty()) {
+        qCWarning(lcFeed) << "game" << game << "feed empty; the history stays as it was";
+        return;
+    }
+    if (!loaded) {
+        qCWarning(lcFeed).noquote() << "game" << game << "feed refused;" << body.size() << "bytes beginning"
+                                    << LogText(body);
+        return;
+    }
+    int lines = 0;
+    for (size_t at = body.find("\r\n"); at != std::string_view::npos; at = body.find("\r\n", at + 2)) ++lines;
+    const int kept = loaded->size();
+    const QString newest = LogText(loaded->newest().period);
+    if (kept < kDefaultHistoryDepth + kHistoryLookback) {
+        qCWarning(lcFeed).noquote() << "game" << game << "feed short:" << kept << "draws read from" << lines
+                                    << "lines, newest period" << newest;
+    } else {
+        qCInfo(lcFeed).noquote() << "game" << game << "feed:" << kept << "draws, newest period" << newest;
+    }
 }
 
 }  // namespace
@@ -214,12 +259,15 @@ void Program::ChooseGame(int game) {
 bool Program::LoadRemoteConfig(const std::string& body) {
     const DeploymentSettings& s = services_.settings;
     if (body.empty()) {
+        qCWarning(lcFeed) << "no configuration: the fetch failed or it was empty";
         Messages().Show(nullptr, ToQString("Qivra提示："), ToQString("连接服务器失败，关闭杀毒后重试或者检查网络是否连接"),
                         MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
         return false;
     }
     RemoteConfig config = ParseRemoteConfig(body);
     if (!IsCurrentVersion(config)) {
+        qCWarning(lcFeed).noquote() << "configuration refused: it publishes version"
+                                    << LogText(config.version) << "and this is" << ToQString(kProgramVersion);
         const std::string text = "软件已更新，请下载最新版使用\r\n\r\n最新版本：" + config.version + "\r\n\r\n" +
                                  s.contactLines + "\r\n\r\n是否打开网站？";
         auto answer = Messages().Show(nullptr, ToQString("信息："), ToQString(text), MessageBoxes::Icon::Information,
@@ -231,6 +279,7 @@ bool Program::LoadRemoteConfig(const std::string& body) {
     v.status->SetPartText(2, ToQString("当前状态：连接服务器成功，当前版本:" + config.version));
     v.notice->setText(ToShownText(config.notice));
     v.updateNotes->setPlainText(ToShownText(config.updateNotes));
+    LogConfiguration(config, s);
     state_.config = std::move(config);
     return true;
 }
@@ -245,7 +294,8 @@ void Program::MainWindowCreated() {
     grids_->free.Bind(v.freeGrid);
     auto loadPlans = [this](const std::string& stored, std::vector<PlanDefinition>& out) {
         PlanListResult list = ParsePlanList(DecodeStoredText(stored, services_.settings));
-        if (!list.error.empty()) std::fprintf(stderr, "qivra28: plan definitions refused: %s\n", list.error.c_str());
+        if (!list.error.empty())
+            qCWarning(lcApp).noquote() << "plan definitions refused:" << LogText(list.error);
         out = std::move(list.plans);
     };
     loadPlans(services_.freePlansStored, state_.freePlans);
@@ -308,7 +358,9 @@ void Program::FinishRefresh(int game, const std::string& body) {
     refreshing_ = true;
     const MainWindowView& v = View();
     // A feed with too few lines keeps the previous history and everything it shows.
-    if (std::optional<DrawHistory> loaded = ParseFeed(body, game)) {
+    std::optional<DrawHistory> loaded = ParseFeed(body, game);
+    LogFeed(game, body, loaded);
+    if (loaded) {
         state_.history = std::move(*loaded);
         ShowHistoryRows();
         MergeIntoArchive(game);
@@ -316,6 +368,7 @@ void Program::FinishRefresh(int game, const std::string& body) {
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
     state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now()) : 0;
+    qCDebug(lcApp) << "game" << game << "refreshed; next draw in" << state_.countdown << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
     if (custom_->Enabled()) custom_->RefreshCustomPage();

@@ -6,6 +6,7 @@
 #include "app/archive_keeper.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
+#include "app/log_categories.hpp"
 #include "app/program.hpp"
 #include "ui/backtest_page_view.hpp"
 #include "ui/controls.hpp"
@@ -18,6 +19,25 @@ namespace {
 // Parts 2 and 3 hold the connection and the search; the first part is free.
 constexpr int kArchiveStatusPart = 0;
 
+void LogMerge(int game, const MergeResult& merged) {
+    if (!merged.error.empty()) {
+        qCWarning(lcArchive).noquote() << "game" << game << "feed not archived:" << LogText(merged.error);
+        return;
+    }
+    const QString counts =
+        QStringLiteral("%1 new, %2 already archived, %3 conflicting (%4 new conflicts), %5 invalid")
+            .arg(merged.inserted)
+            .arg(merged.unchanged)
+            .arg(merged.conflicts)
+            .arg(merged.newConflicts)
+            .arg(merged.invalid);
+    if (merged.newConflicts > 0 || merged.invalid > 0) {
+        qCWarning(lcArchive).noquote() << "game" << game << "feed archived:" << counts;
+    } else {
+        qCInfo(lcArchive).noquote() << "game" << game << "feed archived:" << counts;
+    }
+}
+
 }  // namespace
 
 void Program::CreateBacktestPage() {
@@ -25,8 +45,15 @@ void Program::CreateBacktestPage() {
         services_.archivePath.empty() ? DefaultArchivePath() : std::filesystem::path(services_.archivePath);
     std::shared_ptr<const Clock> clock = services_.clock;
     archive_ = std::make_unique<ArchiveKeeper>(path, [clock] { return clock->Now(); });
+    const std::string told = archive_->Open();
+    if (archive_->Archive() && told.empty()) {
+        qCInfo(lcArchive).noquote() << "archive open:" << LogText(path.string());
+    } else {
+        qCWarning(lcArchive).noquote() << "archive" << LogText(path.string())
+                                       << (archive_->Archive() ? "replaced:" : "not open:") << LogText(told);
+    }
     // A damaged file has been moved aside, never deleted: the user learns where it lies.
-    if (const std::string told = archive_->Open(); !told.empty())
+    if (!told.empty())
         Messages().Show(nullptr, ToQString("信息："), ToQString(told), MessageBoxes::Icon::Information,
                         MessageBoxes::Buttons::Ok);
 
@@ -53,6 +80,7 @@ void Program::CreateBacktestPage() {
 void Program::MergeIntoArchive(int game) {
     if (!archive_) return;
     const std::optional<MergeResult> merged = archive_->MergeFeed(game, state_.history);
+    if (merged) LogMerge(game, *merged);
     std::string status = archive_->ConflictText(game);
     if (merged && !merged->error.empty()) status = "存档写入失败";
     View().status->SetPartText(kArchiveStatusPart, ToQString(status));

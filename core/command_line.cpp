@@ -142,13 +142,14 @@ CommandLineSpec ProgramCommandLineSpec() {
     CommandLineSpec form;
     form.program = "qivra28";
     form.summary = "Follows two 28 games, classifies every draw and judges plans and formulas.";
+    form.options = {{"verbose", 0, "", "also write every log line to standard error"}};
     form.passOthers = true;
     form.othersNote = "Qt's own options (-platform NAME, -style NAME, ...) are passed on to Qt.";
     return form;
 }
 
-std::optional<int> ProgramCommandLine(int argc, const char* const* argv) {
-    return ParseCommandLine(ProgramCommandLineSpec(), argc, argv, std::cout, std::cerr).exitStatus;
+CommandLine ProgramCommandLine(int argc, const char* const* argv) {
+    return ParseCommandLine(ProgramCommandLineSpec(), argc, argv, std::cout, std::cerr);
 }
 
 }  // namespace qivra

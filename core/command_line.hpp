@@ -43,9 +43,9 @@ CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* 
 std::string CommandLineHelp(const CommandLineSpec& form);
 std::string CommandLineVersion(std::string_view program);  // "qivra28 (Qivra28) 1.4.0"
 
-// The program's own line: --help and --version; everything else is Qt's.
+// The program's own line: --help, --version and --verbose; everything else is Qt's.
 CommandLineSpec ProgramCommandLineSpec();
-// Reads the program's line on stdout/stderr; a value means: end now with that status.
-std::optional<int> ProgramCommandLine(int argc, const char* const* argv);
+// Reads the program's line on stdout/stderr; an exitStatus means: end now with that status.
+CommandLine ProgramCommandLine(int argc, const char* const* argv);
 
 }  // namespace qivra

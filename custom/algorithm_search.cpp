@@ -3,8 +3,10 @@
 #include <chrono>
 #include <climits>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "core/log.hpp"
 #include "custom/custom_forecast.hpp"
 
 namespace qivra {
@@ -107,10 +109,14 @@ void AlgorithmSearch::Wait() {
 
 void AlgorithmSearch::Run(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished) {
     tInSearchWorker = true;
+    LogInfo(kLogWorker,
+            "search worker started: " + std::to_string(snapshot.workers < 1 ? 1 : snapshot.workers) +
+                " threads, window " + std::to_string(snapshot.window));
     const AlgorithmScorer scorer(snapshot.history, snapshot.kind, snapshot.window);
     SearchOutcome outcome;
     if (!scorer.usable()) {
         outcome.end = SearchOutcome::End::NoHistory;
+        LogInfo(kLogWorker, "search worker ended: the history is too short");
         running_.store(false);
         if (onFinished) onFinished(outcome);
         return;
@@ -192,6 +198,9 @@ void AlgorithmSearch::Run(SearchSnapshot snapshot, ProgressCallback onProgress, 
         outcome.formulas = lastOfFirstWorker;
     }
     outcome.candidates = total.load();
+    LogInfo(kLogWorker, std::string("search worker ended: ") +
+                            (outcome.end == SearchOutcome::End::Found ? "found" : "stopped") + " after " +
+                            std::to_string(outcome.candidates) + " candidates");
     running_.store(false);
     if (onFinished) onFinished(outcome);
 }

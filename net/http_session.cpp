@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/log.hpp"
 #include "core/text.hpp"
 #include "net/cookie_store.hpp"
 
@@ -65,12 +66,16 @@ std::vector<std::string_view> HeaderLines(std::string_view text) {
 struct Transfer {
     std::string body;
     std::string headers;
+    bool tooLarge = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (n > kMaxResponseBody - t->body.size()) return 0;  // aborts the transfer
+    if (n > kMaxResponseBody - t->body.size()) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
     t->body.append(data, n);
     return n;
 }
@@ -138,6 +143,27 @@ CookieHarvest ScanResponseHeaders(std::string_view headers, std::string& redirec
         }
     }
     return harvest;
+}
+
+// One line per request: where it went (never the query, which may carry a session), and what
+// came back or why nothing did.
+void LogTransfer(CURL* h, const std::string& method, const std::string& url, CURLcode result, long status,
+                 const Transfer& transfer, const char* detail, bool cancelled) {
+    curl_off_t micros = 0;
+    curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &micros);
+    std::string line = method + " " + LogSafeUrl(url) + ": ";
+    const std::string took = std::to_string(micros / 1000) + " ms";
+    if (result == CURLE_OK) {
+        line += "HTTP " + std::to_string(status) + ", " + std::to_string(transfer.body.size()) + " bytes, " + took;
+        Log(status >= 200 && status <= 299 ? LogLevel::Info : LogLevel::Warning, kLogNet, line);
+        return;
+    }
+    std::string reason = transfer.tooLarge ? "the response is larger than " + std::to_string(kMaxResponseBody) + " bytes"
+                         : detail[0] != '\0' ? LogSafe(detail)
+                                             : std::string(curl_easy_strerror(result));
+    if (status != 0) reason += " (HTTP " + std::to_string(status) + ")";
+    line += (cancelled ? "cancelled after " : "failed after ") + took + ": " + reason;
+    Log(cancelled ? LogLevel::Info : LogLevel::Warning, kLogNet, line);
 }
 
 }  // namespace
@@ -258,13 +284,20 @@ std::string HttpSession::Request(HttpRequest& request) {
     request.responseHeaders.clear();
 
     EnsureCurlInitialised();
+    char curlError[CURL_ERROR_SIZE] = "";  // outlives the handle that writes into it
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return {};
+    if (!curl) {
+        LogWarning(kLogNet, "no request: libcurl could not start one");
+        return {};
+    }
     CURL* h = curl.get();
 
     std::string method = UpperAscii(request.method);
     if (method.empty()) method = "GET";
-    if (!IsToken(method) || HasLineBreakOrZero(request.url)) return {};
+    if (!IsToken(method) || HasLineBreakOrZero(request.url)) {
+        LogWarning(kLogNet, "refused before connecting: " + LogSafe(method) + " " + LogSafeUrl(request.url));
+        return {};
+    }
 
     if (request.timeoutSeconds != -1) {
         long seconds = request.timeoutSeconds < 1 ? defaultTimeoutSeconds_ : request.timeoutSeconds;
@@ -278,8 +311,10 @@ std::string HttpSession::Request(HttpRequest& request) {
     // other scheme. A libcurl that cannot take the lists gets no request at all.
     if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        LogWarning(kLogNet, "no request: this libcurl cannot be limited to http and https");
         return {};
     }
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
@@ -329,6 +364,7 @@ std::string HttpSession::Request(HttpRequest& request) {
     CURLcode result = curl_easy_perform(h);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    LogTransfer(h, method, request.url, result, status, transfer, curlError, request.cancel && request.cancel->load());
 
     request.responseHeaders = transfer.headers;
     CookieHarvest harvest = ScanResponseHeaders(transfer.headers, request.redirectTarget);

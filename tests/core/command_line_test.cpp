@@ -118,6 +118,14 @@ TEST(CommandLine, TheProgramLeavesQtItsOptionsButRefusesUnknownLongOnes) {
     EXPECT_TRUE(help.out.starts_with("Usage: qivra28 [OPTION]...\n")) << help.out;
     EXPECT_NE(help.out.find("      --version"), std::string::npos);
     EXPECT_NE(help.out.find("-platform NAME"), std::string::npos);
+    EXPECT_NE(help.out.find("      --verbose"), std::string::npos);
+
+    // --verbose is the program's own, beside Qt's options, and is not mistaken for one of them.
+    const Parsed verbose = Parse(form, {"-platform", "offscreen", "--verbose", "-visual", "x"});
+    EXPECT_FALSE(verbose.line.exitStatus);
+    EXPECT_TRUE(verbose.line.Has("verbose"));
+    EXPECT_FALSE(Parse(form, {"-platform", "offscreen"}).line.Has("verbose"));
+    EXPECT_EQ(Parse(form, {"--verbose=yes"}).line.exitStatus, 2);
 
     const Parsed bogus = Parse(form, {"--platfrom", "xcb"});
     EXPECT_EQ(bogus.line.exitStatus, 2);

@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <regex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/log.hpp"
 #include "net/cookie_store.hpp"
 
 namespace qivra {
@@ -357,6 +360,53 @@ TEST_F(HttpSessionServer, FailuresGiveAnEmptyBody) {
     missing.url = url("/missing");
     session.Request(missing);
     EXPECT_NE(missing.responseHeaders.find("404"), std::string::npos) << "headers are still reported";
+}
+
+// One line per request, with what went wrong; never a query, user information or a cookie.
+TEST_F(HttpSessionServer, EveryRequestIsLoggedWithHostAndPathOnly) {
+    struct Recorder : LogSink {
+        std::mutex mutex;
+        std::vector<std::pair<LogLevel, std::string>> lines;
+        void Write(LogLevel level, std::string_view category, std::string_view message) override {
+            std::lock_guard lock(mutex);
+            if (category == kLogNet) lines.emplace_back(level, std::string(message));
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    SetLogSink(recorder);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port_);
+    struct Case {
+        std::string url;
+        LogLevel level;
+        std::string pattern;
+    } cases[] = {
+        {url("/login?token=SECRET#SECRET"), LogLevel::Info, "GET " + base + "/login: HTTP 200, 2 bytes, [0-9]+ ms"},
+        {"http://user:SECRET@127.0.0.1:" + std::to_string(port_) + "/missing?q=SECRET", LogLevel::Warning,
+         "GET " + base + "/missing: HTTP 404, 8 bytes, [0-9]+ ms"},
+        {url("/huge"), LogLevel::Warning,
+         "GET " + base + "/huge: failed after [0-9]+ ms: the response is larger than 16777216 bytes \\(HTTP 200\\)"},
+        {"http://127.0.0.1:1/feed?sid=SECRET", LogLevel::Warning, "GET http://127.0.0.1:1/feed: failed after [0-9]+ ms: .+"},
+        {url("/login\r\nX-Evil: SECRET"), LogLevel::Warning,
+         "refused before connecting: GET " + base + "/login\\\\r\\\\nX-Evil: SECRET"},
+    };
+    HttpSession session;
+    for (const Case& c : cases) {
+        recorder->lines.clear();
+        HttpRequest request;
+        request.url = c.url;
+        request.cookies = "sid=COOKIEVALUE";
+        request.timeoutSeconds = 5;
+        session.Request(request);
+        ASSERT_EQ(recorder->lines.size(), 1u) << c.url;
+        const auto& [level, line] = recorder->lines.front();
+        EXPECT_EQ(level, c.level) << line;
+        EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << line << "\n" << c.pattern;
+        EXPECT_EQ(line.find("COOKIEVALUE"), std::string::npos) << line;
+        if (c.pattern.find("SECRET") == std::string::npos) {
+            EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        }
+    }
+    SetLogSink(nullptr);
 }
 
 TEST_F(HttpSessionServer, OtherSchemesAreNeverFetchedNorFollowed) {

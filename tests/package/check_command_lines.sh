@@ -32,7 +32,7 @@ expect "$service" "--port 70000" 2 "" 'qivra28-service: not a port: 70000'
 if [ -n "$program" ]; then
   expect "$program" --version 0 "qivra28 \\(Qivra28\\) $v" ""
   # Qt's own options are left alone; --help still answers before Qt starts.
-  expect "$program" "-platform offscreen --help" 0 'Usage: qivra28 \[OPTION\]\.\.\..*--version.*' ""
+  expect "$program" "-platform offscreen --help" 0 'Usage: qivra28 \[OPTION\]\.\.\..*--verbose.*--version.*' ""
   expect "$program" --bogus 2 "" "qivra28: unrecognized option '--bogus'.*"
 fi
 [ $status -eq 0 ] && echo "command lines OK"
