@@ -316,7 +316,8 @@ void Program::FinishRefresh(int game, const std::string& body) {
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
     state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now(),
-                                                   services_.settings.feedZone) : 0;
+                                                   services_.settings.feedZone)
+                                : 0;
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
     if (custom_->Enabled()) custom_->RefreshCustomPage();

@@ -24,7 +24,8 @@ void Program::CreateBacktestPage() {
     const std::filesystem::path path =
         services_.archivePath.empty() ? DefaultArchivePath() : std::filesystem::path(services_.archivePath);
     std::shared_ptr<const Clock> clock = services_.clock;
-    archive_ = std::make_unique<ArchiveKeeper>(path, [clock] { return clock->Now(); }, services_.settings.feedZone);
+    archive_ = std::make_unique<ArchiveKeeper>(
+        path, [clock] { return clock->Now(); }, services_.settings.feedZone);
     // A damaged file has been moved aside, never deleted: the user learns where it lies.
     if (const std::string told = archive_->Open(); !told.empty())
         Messages().Show(nullptr, ToQString("信息："), ToQString(told), MessageBoxes::Icon::Information,

@@ -411,8 +411,13 @@ MergeResult DrawArchive::Merge(int game, const std::vector<ArchivedDraw>& rows, 
                 return refused;
             }
             ++result.conflicts;
-            conflict.Bind(1, game).Bind(2, d.period).Bind(3, d.drawnAt).Bind(4, d.digit1).Bind(5, d.digit2).Bind(6, d.digit3).Bind(
-                7, seenAt);
+            conflict.Bind(1, game)
+                .Bind(2, d.period)
+                .Bind(3, d.drawnAt)
+                .Bind(4, d.digit1)
+                .Bind(5, d.digit2)
+                .Bind(6, d.digit3)
+                .Bind(7, seenAt);
             if (conflict.Step() != SQLITE_DONE) return abandon(sqlite3_errmsg(db_));
             if (sqlite3_changes(db_) > 0) ++result.newConflicts;
             conflict.Reset();

@@ -31,7 +31,8 @@ std::string FeedDateTimeText(system_clock::time_point instant, FeedZone zone) {
     const int s = FeedSecondOfDay(instant, zone);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), s / 3600, s / 60 % 60, s % 60);
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), s / 3600, s / 60 % 60,
+                  s % 60);
     return buf;
 }
 

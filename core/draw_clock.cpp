@@ -88,9 +88,11 @@ int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point 
 
 }  // namespace
 
-int32_t ComputeCountdown(int gameIndex, std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
+int32_t ComputeCountdown(int gameIndex, std::string_view newestTime, system_clock::time_point now,
+                         FeedZone zone) {
     if (newestTime.empty()) return 0;
-    return gameIndex == kGamePc28 ? CountdownPc28(newestTime, now, zone) : CountdownCanada28(newestTime, now, zone);
+    return gameIndex == kGamePc28 ? CountdownPc28(newestTime, now, zone)
+                                  : CountdownCanada28(newestTime, now, zone);
 }
 
 bool BeforePc28Day(system_clock::time_point now, FeedZone zone) {

@@ -16,8 +16,8 @@ inline constexpr int kPc28FirstHour = 9;
 
 // Seconds until the next result of the game is expected, from the newest draw's time text. That
 // text is the service's wall time, so now is read on the service's clock (zone), never on ours.
-int32_t ComputeCountdown(int gameIndex, std::string_view newestTime, std::chrono::system_clock::time_point now,
-                         FeedZone zone = {});
+int32_t ComputeCountdown(int gameIndex, std::string_view newestTime,
+                         std::chrono::system_clock::time_point now, FeedZone zone = {});
 
 // Whether game 0's day has yet to start at now (before 09:00 on the service's clock).
 bool BeforePc28Day(std::chrono::system_clock::time_point now, FeedZone zone = {});

@@ -43,8 +43,8 @@ ScheduledDraw WithDigits(ScheduledDraw d, uint64_t seed, int game, const DrawBia
     return d;
 }
 
-std::vector<ScheduledDraw> Game0Draws(std::chrono::system_clock::time_point visibleUpTo, uint64_t seed, int count,
-                                      const DrawBias& bias, FeedZone zone) {
+std::vector<ScheduledDraw> Game0Draws(std::chrono::system_clock::time_point visibleUpTo, uint64_t seed,
+                                      int count, const DrawBias& bias, FeedZone zone) {
     int64_t day = DayNumber(FeedDay(visibleUpTo, zone));
     const int second = FeedSecondOfDay(visibleUpTo, zone);
     int slot;
@@ -72,15 +72,16 @@ std::vector<ScheduledDraw> Game0Draws(std::chrono::system_clock::time_point visi
     return draws;
 }
 
-std::vector<ScheduledDraw> Game1Draws(std::chrono::system_clock::time_point visibleUpTo, uint64_t seed, int count,
-                                      const DrawBias& bias, FeedZone zone) {
+std::vector<ScheduledDraw> Game1Draws(std::chrono::system_clock::time_point visibleUpTo, uint64_t seed,
+                                      int count, const DrawBias& bias, FeedZone zone) {
     const int64_t newest = FloorDiv(std::chrono::system_clock::to_time_t(visibleUpTo), kGame1IntervalSeconds);
     std::vector<ScheduledDraw> draws;
     draws.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         ScheduledDraw d;
         d.period = newest - i;
-        const auto drawn = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(d.period * kGame1IntervalSeconds));
+        const auto drawn = std::chrono::system_clock::from_time_t(
+            static_cast<std::time_t>(d.period * kGame1IntervalSeconds));
         d.date = DateText(DayNumber(FeedDay(drawn, zone)));
         const int second = FeedSecondOfDay(drawn, zone);
         d.time = ClockText(second / 3600, second / 60 % 60, second % 60);
@@ -121,7 +122,8 @@ std::string FeedLine(int game, const ScheduledDraw& d) {
 std::string FeedBody(int game, std::chrono::system_clock::time_point now, uint64_t seed, int count,
                      const DrawBias& bias, FeedZone zone) {
     std::string body;
-    for (const ScheduledDraw& d : PublishedDraws(game, now, seed, count, bias, zone)) body += FeedLine(game, d);
+    for (const ScheduledDraw& d : PublishedDraws(game, now, seed, count, bias, zone))
+        body += FeedLine(game, d);
     return body;
 }
 

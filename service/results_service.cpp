@@ -258,8 +258,8 @@ void ResultsService::Serve(const httplib::Request& req, httplib::Response& res, 
         body = std::move(*gbk);
         type = kConfigType;
     } else if (endpoint == 0 || endpoint == 1) {
-        body = FeedBody(endpoint, state.clock(), state.options.seed, state.options.feedLines, state.options.bias,
-                        state.options.zone);
+        body = FeedBody(endpoint, state.clock(), state.options.seed, state.options.feedLines,
+                        state.options.bias, state.options.zone);
     } else {
         body = kDownloadPage;
         type = "text/html; charset=utf-8";

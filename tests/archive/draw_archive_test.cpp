@@ -188,13 +188,14 @@ TEST(DrawArchive, FeedRowsAreDatedOnTheServicesDaysInEveryMachineZone) {
         zones::ServiceTime fetched;
     } const cases[] = {
         {0, {0, 9, 12, 5}},  // today's first draws, then yesterday's
-        {0, {0, 8, 0, 0}},   {1, {0, 0, 5, 0}}, {1, {0, 0, 40, 0}},
-        {1, {0, 9, 0, 30}},  {1, {0, 16, 0, 0}}, {1, {0, 18, 0, 30}},
+        {0, {0, 8, 0, 0}},  {1, {0, 0, 5, 0}},  {1, {0, 0, 40, 0}},
+        {1, {0, 9, 0, 30}}, {1, {0, 16, 0, 0}}, {1, {0, 18, 0, 30}},
     };
     constexpr uint64_t kSeed = 28028;
     zones::InEveryMachineZone([&](std::chrono::local_days day) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(c.game) + " at " + std::to_string(c.fetched.hour * 100 + c.fetched.minute));
+            SCOPED_TRACE(std::to_string(c.game) + " at " +
+                         std::to_string(c.fetched.hour * 100 + c.fetched.minute));
             const auto now = zones::ServiceInstant(day, c.fetched);
             const std::vector<ScheduledDraw> published = PublishedDraws(c.game, now, kSeed, 130);
             const std::optional<DrawHistory> feed = ParseFeed(FeedBody(c.game, now, kSeed, 130), c.game);

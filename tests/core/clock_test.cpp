@@ -24,8 +24,8 @@ TEST(FeedClock, ReadsInstantsOnTheServicesOffsetOnly) {
     } const cases[] = {
         {sys_days{year{2026} / 3 / 29} + hours{1}, beijing, "2026-03-29 09:00:00", 9 * 3600},
         {sys_days{year{2026} / 4 / 4} + hours{16} + minutes{30}, beijing, "2026-04-05 00:30:00", 1800},
-        {sys_days{year{2026} / 12 / 31} + hours{15} + minutes{59} + seconds{59}, beijing, "2026-12-31 23:59:59",
-         86399},
+        {sys_days{year{2026} / 12 / 31} + hours{15} + minutes{59} + seconds{59}, beijing,
+         "2026-12-31 23:59:59", 86399},
         {sys_days{year{2027} / 1 / 1} + hours{2}, newfoundland, "2026-12-31 22:30:00", 22 * 3600 + 1800},
         {sys_days{year{1969} / 12 / 31} + hours{20}, beijing, "1970-01-01 04:00:00", 4 * 3600},
     };
@@ -40,7 +40,8 @@ TEST(FeedClock, ReadsInstantsOnTheServicesOffsetOnly) {
         }
     }
     // A moment between two seconds reads as the second it is in.
-    EXPECT_EQ(FeedDateTimeText(sys_days{year{2026} / 12 / 10} + milliseconds{-1}, beijing), "2026-12-10 07:59:59");
+    EXPECT_EQ(FeedDateTimeText(sys_days{year{2026} / 12 / 10} + milliseconds{-1}, beijing),
+              "2026-12-10 07:59:59");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ class DrawClockTest : public ::testing::Test {
 protected:
     // 2026-12-10 at the given time of the service's clock, plus a day offset.
     static system_clock::time_point At(int h, int m, int s, int day = 0) {
-        return zones::ServiceInstant(std::chrono::local_days{std::chrono::year{2026} / 12 / 10}, {day, h, m, s});
+        return zones::ServiceInstant(std::chrono::local_days{std::chrono::year{2026} / 12 / 10},
+                                     {day, h, m, s});
     }
 };
 
@@ -59,7 +60,7 @@ TEST_F(DrawClockTest, TwoHundredTenSecondGameUsesTheNearestDay) {
 // What the clock does for a moment of the service's day, in a table the zone tests share.
 struct Moment {
     int game;
-    const char* newest;   // the feed's time of its newest draw, on the service's day
+    const char* newest;  // the feed's time of its newest draw, on the service's day
     zones::ServiceTime now;
 };
 
@@ -75,7 +76,7 @@ TEST(DrawClockZones, CountdownsAreTheServicesInEveryMachineZone) {
         {{kGamePc28, "09:05", {0, 9, 5, 25}}, 294, "04:54"},
         {{kGamePc28, "17:05", {0, 17, 5, 10}}, 309, "05:09"},
         {{kGamePc28, "18:00", {0, 18, 0, 9}}, 310, "05:10"},
-        {{kGamePc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},  // the next one is due
+        {{kGamePc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},                    // the next one is due
         {{kGamePc28, "23:55", {0, 23, 56, 0}}, 9 * 3600 + 4 * 60 + 20, "32660"},  // to 09:00:20 tomorrow
         {{kGamePc28, "23:55", {1, 0, 40, 0}}, 8 * 3600 + 20 * 60 + 20, "30020"},
         {{kGamePc28, "23:55", {1, 8, 59, 50}}, 30, "00:30"},
@@ -84,7 +85,7 @@ TEST(DrawClockZones, CountdownsAreTheServicesInEveryMachineZone) {
         {{kGameCanada28, "09:00:30", {0, 9, 0, 38}}, 202, "03:22"},
         {{kGameCanada28, "17:01:00", {0, 17, 1, 8}}, 202, "03:22"},
         {{kGameCanada28, "18:01:30", {0, 18, 1, 40}}, 200, "03:20"},
-        {{kGameCanada28, "23:59:30", {1, 0, 1, 0}}, 120, "02:00"},  // yesterday's draw
+        {{kGameCanada28, "23:59:30", {1, 0, 1, 0}}, 120, "02:00"},   // yesterday's draw
         {{kGameCanada28, "10:00:05", {0, 10, 0, 2}}, 213, "03:33"},  // the service a little ahead
     };
     zones::InEveryMachineZone([&](std::chrono::local_days day) {
@@ -131,7 +132,7 @@ TEST(DrawClockZones, TheFiveMinuteGamesDayStartsAtNineOnTheServicesClock) {
         zones::ServiceTime now;
         bool before;
     } const cases[] = {
-        {{0, 0, 0, 0}, true}, {{0, 0, 30, 0}, true}, {{0, 8, 59, 59}, true},
+        {{0, 0, 0, 0}, true},  {{0, 0, 30, 0}, true},  {{0, 8, 59, 59}, true},
         {{0, 9, 0, 0}, false}, {{0, 17, 0, 0}, false}, {{0, 23, 59, 59}, false},
     };
     zones::InEveryMachineZone([&](std::chrono::local_days day) {

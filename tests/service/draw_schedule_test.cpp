@@ -35,7 +35,8 @@ TEST(DrawSchedule, GameZeroDrawsNineToMidnightOnTheServicesClockInEveryMachineZo
     zones::InEveryMachineZone([&](local_days day) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.newestTime);
-            const std::vector<ScheduledDraw> draws = PublishedDraws(0, zones::ServiceInstant(day, c.now), kSeed, 1);
+            const std::vector<ScheduledDraw> draws =
+                PublishedDraws(0, zones::ServiceInstant(day, c.now), kSeed, 1);
             ASSERT_EQ(draws.size(), 1u);
             const local_days newestDay = day + days{c.newestDay};
             EXPECT_EQ(draws[0].date, FeedDateTimeText(zones::ServiceInstant(newestDay, {})).substr(0, 10));
@@ -49,7 +50,8 @@ TEST(DrawSchedule, GameZeroDrawsNineToMidnightOnTheServicesClockInEveryMachineZo
 // Game 1's periods count 210-second steps from the epoch; the time each carries is that instant
 // on the service's clock.
 TEST(DrawSchedule, GameOneTimesAreTheServicesWallTimeInEveryMachineZone) {
-    const zones::ServiceTime moments[] = {{0, 0, 40, 0}, {0, 9, 0, 30}, {0, 17, 0, 30}, {0, 18, 0, 30}, {0, 23, 59, 59}};
+    const zones::ServiceTime moments[] = {
+        {0, 0, 40, 0}, {0, 9, 0, 30}, {0, 17, 0, 30}, {0, 18, 0, 30}, {0, 23, 59, 59}};
     zones::InEveryMachineZone([&](local_days day) {
         for (const zones::ServiceTime& at : moments) {
             SCOPED_TRACE(at.hour * 100 + at.minute);
@@ -61,7 +63,8 @@ TEST(DrawSchedule, GameOneTimesAreTheServicesWallTimeInEveryMachineZone) {
             EXPECT_GT(newest + seconds{kGame1IntervalSeconds + kPublishDelaySeconds}, now);
             for (const ScheduledDraw& d : draws) {
                 int y = 0, mo = 0, dd = 0, h = 0, mi = 0, s = 0;
-                ASSERT_EQ(std::sscanf((d.date + " " + d.time).c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &dd, &h, &mi, &s),
+                ASSERT_EQ(std::sscanf((d.date + " " + d.time).c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &dd, &h,
+                                      &mi, &s),
                           6);
                 const local_days drawDay{year{y} / mo / dd};
                 EXPECT_EQ(zones::ServiceInstant(drawDay, {0, h, mi, s}),

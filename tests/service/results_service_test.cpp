@@ -153,8 +153,8 @@ TEST_F(ResultsServiceTest, Game0FeedFollowsTheFiveMinuteDaytimeSchedule) {
         ASSERT_FALSE(m.empty()) << lines[i];
         const long long period = std::stoll(m[1]);
         EXPECT_LT(period + 1, 2147483647LL);
-        const auto when = OnServiceClock(std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]),
-                                std::stoi(m[7]));
+        const auto when = OnServiceClock(std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                                         std::stoi(m[6]), std::stoi(m[7]));
         EXPECT_GE(std::stoi(m[5]), 9) << lines[i];
         EXPECT_EQ(std::stoi(m[6]) % 5, 0) << lines[i];
         EXPECT_EQ(m[7], "00");
@@ -209,8 +209,8 @@ struct NextDrawCase {
 };
 
 TEST_F(ResultsServiceTest, ADrawAppearsEightSecondsAfterItsTime) {
-    const int64_t game1Due = (std::chrono::duration_cast<std::chrono::seconds>(
-                                  OnServiceClock(2024, 3, 10, 21, 0, 0).time_since_epoch()).count() / 210 + 1) * 210;
+    const auto evening = std::chrono::floor<std::chrono::seconds>(OnServiceClock(2024, 3, 10, 21, 0, 0));
+    const int64_t game1Due = (evening.time_since_epoch().count() / 210 + 1) * 210;
     const NextDrawCase cases[] = {
         {0, OnServiceClock(2024, 3, 10, 9, 15, 0)},
         {0, OnServiceClock(2024, 3, 11, 9, 0, 0)},  // the first draw after the night pause
