@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
-#include "archive/date_time.hpp"
+#include "core/clock.hpp"
 #include "core/text.hpp"
 
 namespace qivra {
 
-ArchiveKeeper::ArchiveKeeper(std::filesystem::path path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {
+ArchiveKeeper::ArchiveKeeper(std::filesystem::path path, Clock clock, FeedZone zone)
+    : path_(std::move(path)), clock_(std::move(clock)), zone_(zone) {
     if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
 }
 
 ArchiveKeeper::~ArchiveKeeper() = default;
 
 std::string ArchiveKeeper::Open() {
-    DrawArchive::Opening opening = DrawArchive::Open(path_, clock_);
+    DrawArchive::Opening opening = DrawArchive::Open(path_, clock_, zone_);
     archive_ = std::move(opening.archive);
     Recount();
     return opening.report.Message();
@@ -22,7 +23,7 @@ std::string ArchiveKeeper::Open() {
 
 std::optional<MergeResult> ArchiveKeeper::MergeFeed(int game, const DrawHistory& feed) {
     if (!archive_ || feed.empty()) return std::nullopt;
-    MergeResult result = archive_->Merge(game, feed, LocalDateTimeText(clock_()));
+    MergeResult result = archive_->Merge(game, feed, FeedDateTimeText(clock_(), zone_));
     if (game >= 0 && game < static_cast<int>(conflicts_.size())) conflicts_[static_cast<size_t>(game)] += result.newConflicts;
     return result;
 }

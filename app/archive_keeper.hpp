@@ -25,7 +25,7 @@ class ArchiveKeeper {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    ArchiveKeeper(std::filesystem::path path, Clock clock);
+    ArchiveKeeper(std::filesystem::path path, Clock clock, FeedZone zone = {});
     ~ArchiveKeeper();
 
     // Opens the archive. Returns what the user must be told: a damaged file moved aside and a
@@ -36,7 +36,7 @@ public:
     DrawArchive* Archive() const { return archive_.get(); }
     const std::filesystem::path& Path() const { return path_; }
 
-    // One refresh's parsed feed (newest first), dated by the clock's local time, in one
+    // One refresh's parsed feed (newest first), dated by the clock on the service's zone, in one
     // transaction. nullopt without an archive.
     std::optional<MergeResult> MergeFeed(int game, const DrawHistory& feed);
     // Counts again after something other than a feed changed the archive (an import).
@@ -56,6 +56,7 @@ public:
 private:
     std::filesystem::path path_;
     Clock clock_;
+    FeedZone zone_;
     std::unique_ptr<DrawArchive> archive_;
     std::array<int64_t, 2> conflicts_{};
 };

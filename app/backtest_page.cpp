@@ -27,7 +27,8 @@ const char kInfoTitle[] = "信息：";
 const char* const kGameNames[] = {"PC蛋蛋幸运28", "加拿大夜场28"};
 constexpr int kKinds = 9;
 
-// A date alone means the whole day: from its first second, to its last.
+// A date alone means the whole day: from its first second, to its last. Typed dates are the
+// results service's, as the archive's are, so they are compared as text with no zone between.
 std::optional<std::string> RangeEnd(const std::string& typed, bool start) {
     const std::string t = std::string(Trim(typed));
     if (auto full = NormalizeDateTime(t)) return full;

@@ -311,7 +311,7 @@ void Program::MainWindowCreated() {
     grids_->custom.Bind(v.customGrid);
     ApplyPlanGridLayout(grids_->custom);
     // The program's own choice, shown but not kept: the user's stays in the file.
-    if (LocalTime(services_.clock->Now()).tm_hour < 9) {
+    if (BeforePc28Day(services_.clock->Now(), services_.settings.feedZone)) {
         choices_.game = kGameCanada28;
         gameByRule_ = true;
         ShowChoices();
@@ -367,7 +367,9 @@ void Program::FinishRefresh(int game, const std::string& body) {
     }
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
-    state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now()) : 0;
+    state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now(),
+                                                   services_.settings.feedZone)
+                                : 0;
     qCDebug(lcApp) << "game" << game << "refreshed; next draw in" << state_.countdown << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();

@@ -44,7 +44,8 @@ void Program::CreateBacktestPage() {
     const std::filesystem::path path =
         services_.archivePath.empty() ? DefaultArchivePath() : std::filesystem::path(services_.archivePath);
     std::shared_ptr<const Clock> clock = services_.clock;
-    archive_ = std::make_unique<ArchiveKeeper>(path, [clock] { return clock->Now(); });
+    archive_ = std::make_unique<ArchiveKeeper>(
+        path, [clock] { return clock->Now(); }, services_.settings.feedZone);
     const std::string told = archive_->Open();
     if (archive_->Archive() && told.empty()) {
         qCInfo(lcArchive).noquote() << "archive open:" << LogText(path.string());

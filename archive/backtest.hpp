@@ -28,7 +28,7 @@ struct BacktestRange {
     enum class Kind { All, Last, Between };
     Kind kind = Kind::All;
     int64_t last = 0;  // Last: the newest this many archived periods
-    std::string from;  // Between: normalized local date-times, both included
+    std::string from;  // Between: normalized date-times on the service's clock, both included
     std::string to;
     static BacktestRange All() { return {}; }
     static BacktestRange Last(int64_t count) { return {Kind::Last, count, {}, {}}; }

@@ -1,7 +1,7 @@
 #include "archive/date_time.hpp"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace qivra {
 namespace {
@@ -72,16 +72,6 @@ std::optional<int> SecondsOfDay(std::string_view text) {
     auto clock = ClockAt(text, pos);
     if (!clock || pos != text.size()) return std::nullopt;
     return clock;
-}
-
-std::string LocalDateTimeText(std::chrono::system_clock::time_point moment) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(moment);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
 }
 
 std::string PreviousDate(std::string_view date) {

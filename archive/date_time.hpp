@@ -1,7 +1,7 @@
 #pragma once
-// Local date-time texts of the archive: "YYYY-MM-DD HH:MM:SS", which order as they read.
+// Date-time texts of the archive: "YYYY-MM-DD HH:MM:SS" on the results service's clock, which
+// order as they read.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +14,6 @@ std::optional<std::string> NormalizeDateTime(std::string_view text);
 
 // "HH:MM" or "HH:MM:SS" → seconds since midnight; nullopt otherwise.
 std::optional<int> SecondsOfDay(std::string_view text);
-
-// The local date-time of a moment, in the archive's form.
-std::string LocalDateTimeText(std::chrono::system_clock::time_point moment);
 
 // "YYYY-MM-DD" of the day before a valid date.
 std::string PreviousDate(std::string_view date);

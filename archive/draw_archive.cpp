@@ -170,7 +170,7 @@ FileCheck CheckFile(const fs::path& path, bool full) {
 std::string DatedSuffix(std::chrono::system_clock::time_point moment) {
     const std::time_t t = std::chrono::system_clock::to_time_t(moment);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    localtime_r(&t, &tm);  // the user's clock: the name is for them to find the file by
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
@@ -288,11 +288,12 @@ std::string ArchiveOpenReport::Message() const {
     return {};
 }
 
-DrawArchive::DrawArchive(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
+DrawArchive::DrawArchive(sqlite3* db, fs::path path, Clock clock, FeedZone zone)
+    : db_(db), path_(std::move(path)), clock_(std::move(clock)), zone_(zone) {}
 
 DrawArchive::~DrawArchive() { Close(db_); }
 
-DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock) {
+DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock, FeedZone zone) {
     if (!clock) clock = [] { return std::chrono::system_clock::now(); };
     Opening opening;
     ArchiveOpenReport& report = opening.report;
@@ -351,7 +352,7 @@ DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock) {
         }
     }
     if (std::string problem = SchemaProblem(db); !problem.empty()) return fail(problem);
-    opening.archive.reset(new DrawArchive(db, path));
+    opening.archive.reset(new DrawArchive(db, path, std::move(clock), zone));
     return opening;
 }
 
@@ -384,8 +385,10 @@ MergeResult DrawArchive::Merge(int game, const std::vector<ArchivedDraw>& rows, 
     Statement insert(db_, "INSERT INTO draws(game, period, drawn_at, d1, d2, d3, sum) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     Statement conflict(db_,
                        "INSERT OR IGNORE INTO conflicts(game, period, drawn_at, d1, d2, d3, first_seen) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, datetime('now', 'localtime'))");
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     if (!find.ok() || !insert.ok() || !conflict.ok()) return abandon(sqlite3_errmsg(db_));
+    // On the service's clock, like drawn_at, so the two can be compared.
+    const std::string seenAt = FeedDateTimeText(clock_(), zone_);
     for (size_t i = 0; i < rows.size(); ++i) {
         const ArchivedDraw& d = rows[i];
         if (!ValidRow(d)) {
@@ -408,7 +411,13 @@ MergeResult DrawArchive::Merge(int game, const std::vector<ArchivedDraw>& rows, 
                 return refused;
             }
             ++result.conflicts;
-            conflict.Bind(1, game).Bind(2, d.period).Bind(3, d.drawnAt).Bind(4, d.digit1).Bind(5, d.digit2).Bind(6, d.digit3);
+            conflict.Bind(1, game)
+                .Bind(2, d.period)
+                .Bind(3, d.drawnAt)
+                .Bind(4, d.digit1)
+                .Bind(5, d.digit2)
+                .Bind(6, d.digit3)
+                .Bind(7, seenAt);
             if (conflict.Step() != SQLITE_DONE) return abandon(sqlite3_errmsg(db_));
             if (sqlite3_changes(db_) > 0) ++result.newConflicts;
             conflict.Reset();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "core/draw.hpp"
 
 struct sqlite3;
@@ -27,7 +28,7 @@ std::filesystem::path DefaultArchivePath();
 
 struct ArchivedDraw {
     int64_t period = 0;
-    std::string drawnAt;  // local "YYYY-MM-DD HH:MM:SS"
+    std::string drawnAt;  // "YYYY-MM-DD HH:MM:SS", the results service's wall time
     int32_t digit1 = 0;
     int32_t digit2 = 0;
     int32_t digit3 = 0;
@@ -40,7 +41,8 @@ struct ArchivedDraw {
 
 // A feed's records as archive rows, newest first as the feed gives them. Periods must be
 // integer texts. A feed gives the time of day only (game 0 "HH:MM", game 1 "HH:MM:SS"), so the
-// date is found from `now` (local "YYYY-MM-DD HH:MM:SS"): the newest draw lies on today unless
+// date is found from `now` ("YYYY-MM-DD HH:MM:SS" on the service's clock, FeedDateTimeText):
+// the newest draw lies on today unless
 // its time is more than 15 minutes after now's, and each older draw whose time of day is later
 // than its newer neighbour's lies a day earlier. A time that already carries a date is taken as
 // it is; a time that cannot be read takes its newer neighbour's date-time. Records whose
@@ -118,11 +120,13 @@ public:
 
     // Opens (or creates) the archive, checking an existing file first. A file that fails the
     // check — not a database, damaged pages, not this program's tables — is renamed with its
-    // -wal and -shm to "<name>.damaged-YYYYMMDD-HHMMSS" (the clock's local time; "-2", "-3"…
-    // when that name is taken) and a new archive starts. Nothing is deleted or overwritten. A
-    // file that cannot be read, or that a later version of the program wrote, fails the open
-    // and stays as it is.
-    static Opening Open(const std::filesystem::path& path = DefaultArchivePath(), Clock clock = {});
+    // -wal and -shm to "<name>.damaged-YYYYMMDD-HHMMSS" (the clock on this machine's zone, as the
+    // user reads it; "-2", "-3"… when that name is taken) and a new archive starts. Nothing is
+    // deleted or overwritten. A file that cannot be read, or that a later version of the program
+    // wrote, fails the open and stays as it is. The archive's own times (when a conflict was
+    // first seen) are the clock on the service's zone, like the draws'.
+    static Opening Open(const std::filesystem::path& path = DefaultArchivePath(), Clock clock = {},
+                        FeedZone zone = {});
 
     ~DrawArchive();
     DrawArchive(const DrawArchive&) = delete;
@@ -131,7 +135,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     MergeResult Merge(int game, const std::vector<ArchivedDraw>& rows, MergeMode mode = MergeMode::KeepConflicts);
-    // A parsed feed (newest first); now is the local date-time the feed was fetched.
+    // A parsed feed (newest first); now is when it was fetched, on the service's clock.
     MergeResult Merge(int game, const DrawHistory& feed, std::string_view now);
 
     GameSummary Summary(int game) const;
@@ -151,12 +155,14 @@ public:
     std::string Check(bool full = false) const;
 
 private:
-    DrawArchive(sqlite3* db, std::filesystem::path path);
+    DrawArchive(sqlite3* db, std::filesystem::path path, Clock clock, FeedZone zone);
     std::vector<ArchivedDraw> Read(const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
                                    int64_t expected = 0) const;
 
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
+    Clock clock_;
+    FeedZone zone_;
 };
 
 }  // namespace qivra

@@ -55,16 +55,11 @@ private:
     std::chrono::system_clock::time_point now_;
 };
 
-std::chrono::system_clock::time_point LocalAt(int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = 126;
-    tm.tm_mon = 11;
-    tm.tm_mday = 10;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+// 2026-12-10 at a time of the results service's clock.
+std::chrono::system_clock::time_point ServiceAt(int hour, int minute, int second) {
+    const std::chrono::local_days day{std::chrono::year{2026} / 12 / 10};
+    return FeedInstant(day + std::chrono::hours{hour} + std::chrono::minutes{minute} +
+                       std::chrono::seconds{second});
 }
 
 double Seconds(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
@@ -178,7 +173,7 @@ int Run() {
         return 1;
     }
 
-    auto clock = std::make_shared<FixedClock>(LocalAt(13, 12, 30));
+    auto clock = std::make_shared<FixedClock>(ServiceAt(13, 12, 30));
     ResultsService service;
     service.SetClock([clock] { return clock->Now(); });
     if (service.Start() <= 0) {
@@ -227,9 +222,9 @@ int Run() {
     // pass has new cells to write; against writing the cells those passes left, straight.
     const int game = program->Choices().game;
     const std::string bodyA = service.FeedText(game);
-    clock->Set(LocalAt(13, 12, 30) + std::chrono::minutes(5));
+    clock->Set(ServiceAt(13, 12, 30) + std::chrono::minutes(5));
     const std::string bodyB = service.FeedText(game);
-    clock->Set(LocalAt(13, 12, 30));
+    clock->Set(ServiceAt(13, 12, 30));
     program->FinishRefresh(game, bodyA);
     const GridCells cellsA = Snapshot(w);
     program->FinishRefresh(game, bodyB);

@@ -32,21 +32,16 @@ std::optional<int> SecondsOfDay(std::string_view text) {
     return part[0] * 3600 + part[1] * 60 + part[2];
 }
 
-system_clock::time_point LocalMidnight(system_clock::time_point now, int dayOffset) {
-    std::tm tm = LocalTime(now);
-    tm.tm_mday += dayOffset;
-    tm.tm_hour = 0;
-    tm.tm_min = 0;
-    tm.tm_sec = 0;
-    tm.tm_isdst = -1;
-    return system_clock::from_time_t(std::mktime(&tm));
+// Midnight of the feed's day, dayOffset days from now's: the service's days are all 24 hours long.
+system_clock::time_point FeedMidnight(system_clock::time_point now, int dayOffset, FeedZone zone) {
+    return FeedInstant(FeedDay(now, zone) + std::chrono::days{dayOffset}, zone);
 }
 
 int32_t SecondsUntil(system_clock::time_point target, system_clock::time_point now) {
     return static_cast<int32_t>(std::chrono::floor<std::chrono::seconds>(target - now).count());
 }
 
-int32_t CountdownPc28(std::string_view newestTime, system_clock::time_point now) {
+int32_t CountdownPc28(std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
     std::string t(newestTime.substr(0, 5));
     if (t.size() < 5) return 0;
     int m = IntegerValue(t.substr(3, 2));
@@ -61,20 +56,20 @@ int32_t CountdownPc28(std::string_view newestTime, system_clock::time_point now)
     if (next == "24:00") {
         // The last draw of the day: the next one is at 09:00. A fixed long wait would sleep
         // past the morning's draws, so count to the first draw (20 s after it, as usual).
-        system_clock::time_point first = LocalMidnight(now, 0) + std::chrono::hours(9) + std::chrono::seconds(20);
-        if (first <= now) first = LocalMidnight(now, 1) + std::chrono::hours(9) + std::chrono::seconds(20);
+        const auto firstDraw = std::chrono::hours(kPc28FirstHour) + std::chrono::seconds(20);
+        system_clock::time_point first = FeedMidnight(now, 0, zone) + firstDraw;
+        if (first <= now) first = FeedMidnight(now, 1, zone) + firstDraw;
         return SecondsUntil(first, now);
     }
     // Seconds of the day rather than minutes alone, so a draw at the top of the hour is not
     // taken for one that is already due.
-    std::tm local = LocalTime(now);
     std::optional<int> nextSecs = SecondsOfDay(next);
     if (!nextSecs) return 0;
-    double r = *nextSecs - (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) - 1.0;
+    double r = *nextSecs - static_cast<double>(FeedSecondOfDay(now, zone)) - 1.0;
     return static_cast<int32_t>(std::fmod(r, 300.0) + 20.0);
 }
 
-int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point now) {
+int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
     std::optional<int> secs = SecondsOfDay(newestTime);
     if (!secs) return 0;  // unreadable time: retry the feed every ten seconds
     // The feed gives no date: take the day that puts the draw nearest to now, so a draw just
@@ -82,7 +77,7 @@ int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point 
     system_clock::time_point best{};
     bool have = false;
     for (int day = -1; day <= 1; ++day) {
-        system_clock::time_point t = LocalMidnight(now, day) + std::chrono::seconds(*secs);
+        system_clock::time_point t = FeedMidnight(now, day, zone) + std::chrono::seconds(*secs);
         if (!have || std::chrono::abs(t - now) < std::chrono::abs(best - now)) {
             best = t;
             have = true;
@@ -93,9 +88,15 @@ int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point 
 
 }  // namespace
 
-int32_t ComputeCountdown(int gameIndex, std::string_view newestTime, system_clock::time_point now) {
+int32_t ComputeCountdown(int gameIndex, std::string_view newestTime, system_clock::time_point now,
+                         FeedZone zone) {
     if (newestTime.empty()) return 0;
-    return gameIndex == kGamePc28 ? CountdownPc28(newestTime, now) : CountdownCanada28(newestTime, now);
+    return gameIndex == kGamePc28 ? CountdownPc28(newestTime, now, zone)
+                                  : CountdownCanada28(newestTime, now, zone);
+}
+
+bool BeforePc28Day(system_clock::time_point now, FeedZone zone) {
+    return FeedSecondOfDay(now, zone) < kPc28FirstHour * 3600;
 }
 
 std::string CountdownLabel(int32_t countdown) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/clock.hpp"
+
 namespace qivra {
 
 struct DeploymentSettings {
@@ -12,6 +14,7 @@ struct DeploymentSettings {
     std::string legacyDomain;     // old results domain that stored addresses may still name
     std::string downloadPage;     // opened when a newer version is published
     std::string contactLines;     // makers' contact and download lines, joined with CR LF
+    FeedZone feedZone;            // the results service's clock, in which feeds give their times
 };
 
 }  // namespace qivra

@@ -20,23 +20,12 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-std::tm LocalTime(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
-// Days since 1970-01-01 of a local calendar date, and back.
-int64_t DayNumber(int year, int month, int day) {
-    using namespace std::chrono;
-    const sys_days d = std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
-                       std::chrono::day{static_cast<unsigned>(day)};
-    return d.time_since_epoch().count();
-}
+// Days since 1970-01-01 of the service's calendar date, and back.
+int64_t DayNumber(std::chrono::local_days day) { return day.time_since_epoch().count(); }
 
 std::string DateText(int64_t dayNumber) {
     using namespace std::chrono;
-    const year_month_day ymd{sys_days{days{dayNumber}}};
+    const year_month_day ymd{local_days{days{dayNumber}}};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                   static_cast<unsigned>(ymd.day()));
@@ -44,7 +33,7 @@ std::string DateText(int64_t dayNumber) {
 }
 
 std::string ClockText(int hour, int minute, int second) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour, minute, second);
     return buf;
 }
@@ -54,15 +43,16 @@ ScheduledDraw WithDigits(ScheduledDraw d, uint64_t seed, int game, const DrawBia
     return d;
 }
 
-std::vector<ScheduledDraw> Game0Draws(std::time_t visibleUpTo, uint64_t seed, int count, const DrawBias& bias) {
-    const std::tm tm = LocalTime(visibleUpTo);
-    int64_t day = DayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+std::vector<ScheduledDraw> Game0Draws(std::chrono::system_clock::time_point visibleUpTo, uint64_t seed,
+                                      int count, const DrawBias& bias, FeedZone zone) {
+    int64_t day = DayNumber(FeedDay(visibleUpTo, zone));
+    const int second = FeedSecondOfDay(visibleUpTo, zone);
     int slot;
-    if (tm.tm_hour < kGame0FirstHour) {
+    if (second < kGame0FirstHour * 3600) {
         --day;
         slot = kGame0DrawsPerDay - 1;
     } else {
-        slot = ((tm.tm_hour - kGame0FirstHour) * 60 + tm.tm_min) / 5;
+        slot = (second - kGame0FirstHour * 3600) / kGame0IntervalSeconds;
     }
     std::vector<ScheduledDraw> draws;
     draws.reserve(static_cast<size_t>(count));
@@ -82,16 +72,19 @@ std::vector<ScheduledDraw> Game0Draws(std::time_t visibleUpTo, uint64_t seed, in
     return draws;
 }
 
-std::vector<ScheduledDraw> Game1Draws(std::time_t visibleUpTo, uint64_t seed, int count, const DrawBias& bias) {
-    const int64_t newest = FloorDiv(static_cast<int64_t>(visibleUpTo), kGame1IntervalSeconds);
+std::vector<ScheduledDraw> Game1Draws(std::chrono::system_clock::time_point visibleUpTo, uint64_t seed,
+                                      int count, const DrawBias& bias, FeedZone zone) {
+    const int64_t newest = FloorDiv(std::chrono::system_clock::to_time_t(visibleUpTo), kGame1IntervalSeconds);
     std::vector<ScheduledDraw> draws;
     draws.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         ScheduledDraw d;
         d.period = newest - i;
-        const std::tm tm = LocalTime(static_cast<std::time_t>(d.period * kGame1IntervalSeconds));
-        d.date = DateText(DayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday));
-        d.time = ClockText(tm.tm_hour, tm.tm_min, tm.tm_sec);
+        const auto drawn = std::chrono::system_clock::from_time_t(
+            static_cast<std::time_t>(d.period * kGame1IntervalSeconds));
+        d.date = DateText(DayNumber(FeedDay(drawn, zone)));
+        const int second = FeedSecondOfDay(drawn, zone);
+        d.time = ClockText(second / 3600, second / 60 % 60, second % 60);
         draws.push_back(WithDigits(std::move(d), seed, 1, bias));
     }
     return draws;
@@ -107,12 +100,12 @@ void DrawDigits(uint64_t seed, int game, int64_t period, int& a, int& b, int& c)
 }
 
 std::vector<ScheduledDraw> PublishedDraws(int game, std::chrono::system_clock::time_point now, uint64_t seed,
-                                          int count, const DrawBias& bias) {
+                                          int count, const DrawBias& bias, FeedZone zone) {
     if (count <= 0) return {};
-    const std::time_t visibleUpTo =
-        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(now)) - kPublishDelaySeconds;
-    if (game == 0) return Game0Draws(visibleUpTo, seed, count, bias);
-    if (game == 1) return Game1Draws(visibleUpTo, seed, count, bias);
+    const std::chrono::system_clock::time_point visibleUpTo =
+        std::chrono::floor<std::chrono::seconds>(now) - std::chrono::seconds(kPublishDelaySeconds);
+    if (game == 0) return Game0Draws(visibleUpTo, seed, count, bias, zone);
+    if (game == 1) return Game1Draws(visibleUpTo, seed, count, bias, zone);
     return {};
 }
 
@@ -127,9 +120,10 @@ std::string FeedLine(int game, const ScheduledDraw& d) {
 }
 
 std::string FeedBody(int game, std::chrono::system_clock::time_point now, uint64_t seed, int count,
-                     const DrawBias& bias) {
+                     const DrawBias& bias, FeedZone zone) {
     std::string body;
-    for (const ScheduledDraw& d : PublishedDraws(game, now, seed, count, bias)) body += FeedLine(game, d);
+    for (const ScheduledDraw& d : PublishedDraws(game, now, seed, count, bias, zone))
+        body += FeedLine(game, d);
     return body;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "service/draw_bias.hpp"
 
 namespace qivra {
@@ -17,7 +18,8 @@ uint64_t SplitMix64(uint64_t x);
 // A draw is published this long after its scheduled time, as a real service's would be.
 inline constexpr int kPublishDelaySeconds = 8;
 
-// Game 0 draws every five minutes from 09:00 to 23:55 local time: 180 draws a day.
+// Game 0 draws every five minutes from 09:00 to 23:55 on the service's clock (FeedZone): 180
+// draws a day, whatever zone the machine running the service is in.
 inline constexpr int kGame0DrawsPerDay = 180;
 inline constexpr int kGame0FirstHour = 9;
 inline constexpr int kGame0IntervalSeconds = 300;
@@ -28,8 +30,8 @@ inline constexpr int64_t kGame0PeriodBase = 1000000;
 
 struct ScheduledDraw {
     int64_t period = 0;
-    std::string date;  // YYYY-MM-DD, local
-    std::string time;  // HH:MM:SS, local
+    std::string date;  // YYYY-MM-DD, on the service's clock
+    std::string time;  // HH:MM:SS, on the service's clock
     int a = 0;
     int b = 0;
     int c = 0;
@@ -42,13 +44,13 @@ void DrawDigits(uint64_t seed, int game, int64_t period, int& a, int& b, int& c)
 // The newest `count` draws of a game already published at `now`, newest first, with the bias's
 // digits (fair unless it names the game). An unknown game gives none.
 std::vector<ScheduledDraw> PublishedDraws(int game, std::chrono::system_clock::time_point now, uint64_t seed,
-                                          int count, const DrawBias& bias = {});
+                                          int count, const DrawBias& bias = {}, FeedZone zone = {});
 
 // One feed line in the game's format, CR LF included.
 std::string FeedLine(int game, const ScheduledDraw& draw);
 
 // The feed body: every published draw's line, newest first.
 std::string FeedBody(int game, std::chrono::system_clock::time_point now, uint64_t seed, int count,
-                     const DrawBias& bias = {});
+                     const DrawBias& bias = {}, FeedZone zone = {});
 
 }  // namespace qivra

@@ -21,8 +21,10 @@ int HistoryDrawCount(int game, int days) {
     return 0;
 }
 
-std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint64_t seed, int days) {
-    const std::vector<ScheduledDraw> draws = PublishedDraws(game, now, seed, HistoryDrawCount(game, days));
+std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint64_t seed, int days,
+                       FeedZone zone) {
+    const std::vector<ScheduledDraw> draws =
+        PublishedDraws(game, now, seed, HistoryDrawCount(game, days), {}, zone);
     std::string out = "period,date-time,d1,d2,d3,sum\n";
     out.reserve(out.size() + draws.size() * 40);
     for (auto it = draws.rbegin(); it != draws.rend(); ++it) {

@@ -7,13 +7,16 @@
 #include <iosfwd>
 #include <string>
 
+#include "core/clock.hpp"
+
 namespace qivra {
 
 // Draws a game makes in `days` days: 180 a day for game 0, one every 210 s for game 1.
 int HistoryDrawCount(int game, int days);
 
 // The draws published at `now` over the last `days` days, oldest first, with a header line.
-std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint64_t seed, int days);
+std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint64_t seed, int days,
+                       FeedZone zone = {});
 
 // "--history-csv GAME,DAYS,FILE": writes the CSV atomically (temporary file, then rename).
 // Returns the process exit status; messages go to err.

@@ -59,7 +59,7 @@ std::string Garbage() {
 std::string LocalStamp(std::chrono::system_clock::time_point t) {
     const std::time_t tt = std::chrono::system_clock::to_time_t(t);
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    localtime_r(&tt, &tm);  // the operator's clock: the request log sits among the machine's other logs
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
@@ -204,7 +204,7 @@ std::string ResultsService::ConfigText() const { return ConfigTextFor(Snapshot()
 
 std::string ResultsService::FeedText(int game) const {
     const State s = Snapshot();
-    return FeedBody(game, s.clock(), s.options.seed, s.options.feedLines, s.options.bias);
+    return FeedBody(game, s.clock(), s.options.seed, s.options.feedLines, s.options.bias, s.options.zone);
 }
 
 bool ResultsService::Pause(std::chrono::milliseconds total) const {
@@ -258,7 +258,8 @@ void ResultsService::Serve(const httplib::Request& req, httplib::Response& res, 
         body = std::move(*gbk);
         type = kConfigType;
     } else if (endpoint == 0 || endpoint == 1) {
-        body = FeedBody(endpoint, state.clock(), state.options.seed, state.options.feedLines, state.options.bias);
+        body = FeedBody(endpoint, state.clock(), state.options.seed, state.options.feedLines,
+                        state.options.bias, state.options.zone);
     } else {
         body = kDownloadPage;
         type = "text/html; charset=utf-8";

@@ -332,6 +332,42 @@ TEST(BacktestFigures, ThinnedSeriesKeepTheirEndsAndStayWithinTheCap) {
     }
 }
 
+// The keeper dates every feed by its clock read on the service's clock (the build's, or the one
+// given to it), so the rows carry the service's own dates wherever the machine is: 09:12 at UTC+8
+// is the evening before in Vancouver, and at UTC+13 the day before that on a UTC+8 reading.
+TEST(ArchiveKeeperTest, FeedsAreDatedOnTheServicesDaysInEveryMachineZone) {
+    const std::chrono::local_days day{std::chrono::year{2026} / 12 / 10};
+    const FeedZone serviceZones[] = {FeedZone{}, FeedZone{std::chrono::minutes{13 * 60}}};
+    for (const char* machineZone : zones::kMachineZones) {
+        const zones::ProcessZone inZone(machineZone);
+        for (const FeedZone serviceZone : serviceZones)
+            for (int game : {kGamePc28, kGameCanada28}) {
+                SCOPED_TRACE(std::string(machineZone) + ", service at " +
+                             std::to_string(serviceZone.utcOffset.count()) + " min, game " +
+                             std::to_string(game));
+                const auto now = zones::ServiceInstant(day, {0, 9, 12, 5}, serviceZone);
+                QTemporaryDir dir;
+                ArchiveKeeper keeper(
+                    dir.filePath(QStringLiteral("archive.sqlite")).toStdString(), [now] { return now; },
+                    serviceZone);
+                ASSERT_EQ(keeper.Open(), "");
+                const std::optional<DrawHistory> feed =
+                    ParseFeed(FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), game);
+                ASSERT_TRUE(feed);
+                ASSERT_TRUE(keeper.MergeFeed(game, *feed));
+                const std::vector<ArchivedDraw> archived = keeper.Archive()->ReadAll(game);
+                const std::vector<ScheduledDraw> published = PublishedDraws(
+                    game, now, kServiceSeed, static_cast<int>(archived.size()), {}, serviceZone);
+                ASSERT_EQ(archived.size(), published.size());
+                for (size_t i = 0; i < archived.size(); ++i) {
+                    const ScheduledDraw& d = published[published.size() - 1 - i];  // newest first
+                    ASSERT_EQ(archived[i].period, d.period);
+                    ASSERT_EQ(archived[i].drawnAt, d.date + " " + d.time);
+                }
+            }
+    }
+}
+
 TEST(ArchiveKeeperTest, OlderDrawsContinueTheHistoryUpToTheFirstGap) {
     QTemporaryDir dir;
     ArchiveKeeper keeper(dir.filePath(QStringLiteral("archive.sqlite")).toStdString(), {});

@@ -9,8 +9,9 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A zone away from UTC, so nothing passes by assuming the two are the same.
-    setenv("TZ", "CST-8", 1);
+    // A machine zone far from both UTC and the results service's clock (a different date for
+    // much of the service's day), so nothing passes by reading feed times on the machine's zone.
+    setenv("TZ", "America/Vancouver", 1);
     tzset();
     QApplication app(argc, argv);
     // Nothing a test runs may read or write the user's own configuration.

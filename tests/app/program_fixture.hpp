@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "service/results_service.hpp"
 #include "tools/stored_texts.hpp"
 #include "program/event_map.hpp"
+#include "tests/support/machine_zones.hpp"
 #include "ui/main_window.hpp"
 #include "ui/message_boxes.hpp"
 
@@ -41,23 +41,16 @@ private:
     std::chrono::system_clock::time_point now_;
 };
 
-// A local time of 2026-12-10 in the process time zone.
-inline std::chrono::system_clock::time_point LocalAt(int hour, int minute, int second, int day = 10) {
-    std::tm tm{};
-    tm.tm_year = 126;
-    tm.tm_mon = 11;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+// A time of the results service's clock on a day of December 2026 (the 10th unless told).
+inline std::chrono::system_clock::time_point ServiceAt(int hour, int minute, int second, int day = 10) {
+    return zones::ServiceInstant(std::chrono::local_days{std::chrono::year{2026} / 12 / day},
+                                 {0, hour, minute, second});
 }
 
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock_ = std::make_shared<ManualClock>(LocalAt(13, 12, 30));
+        clock_ = std::make_shared<ManualClock>(ServiceAt(13, 12, 30));
         service_ = std::make_unique<ResultsService>();
         std::shared_ptr<ManualClock> clock = clock_;
         service_->SetClock([clock] { return clock->Now(); });

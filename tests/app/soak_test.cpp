@@ -119,8 +119,7 @@ protected:
             ++drawsShown_;
         }
         lastPeriod_ = h.newest().period;
-        const std::tm local = LocalTime(clock_->Now());
-        const int lateness = ((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) - SecondOfDay(h.newest().time) + 86400) % 86400;
+        const int lateness = (FeedSecondOfDay(clock_->Now()) - SecondOfDay(h.newest().time) + 86400) % 86400;
         maxLateness_ = std::max(maxLateness_, lateness);
     }
 
@@ -151,7 +150,7 @@ protected:
 
 TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     const auto realStart = std::chrono::steady_clock::now();
-    clock_->Set(LocalAt(0, 0, 30));
+    clock_->Set(ServiceAt(0, 0, 30));
     StartAndWaitForFirstRefresh();
     ASSERT_EQ(program_->Choices().game, kGameCanada28);  // before 09:00 the program picks it
     QTest::mouseClick(Control<QCheckBox>("选择框1"), Qt::LeftButton);  // the draw popup
@@ -192,7 +191,7 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(kGameCanada28))) << "the newest draw is shown";
 
     // A whole day of the other game, from midnight: the night has no draws.
-    while (LocalTime(clock_->Now()).tm_hour != 0) Tick();
+    while (FeedSecondOfDay(clock_->Now()) >= 3600) Tick();
     QSignalSpy spy(program_.get(), &Program::refreshFinished);
     Control<QComboBox>("组合框1")->setCurrentIndex(kGamePc28);
     Q_EMIT Control<QComboBox>("组合框1")->activated(kGamePc28);

@@ -7,6 +7,9 @@
 
 #include "archive/date_time.hpp"
 #include "archive_fixture.hpp"
+#include "net/results_feed.hpp"
+#include "service/draw_schedule.hpp"
+#include "tests/support/machine_zones.hpp"
 
 namespace qivra {
 namespace {
@@ -175,6 +178,37 @@ TEST(DrawArchive, FeedRowsTakeTheirDatesFromTheFetchMoment) {
     MergeResult m = archive->Merge(0, bad, "2026-12-11 10:01:00");
     EXPECT_EQ(m.inserted, 1);
     EXPECT_EQ(m.invalid, 1);
+}
+
+// A feed fetched at any moment is dated on the service's days, as the service itself dates its
+// draws, whatever zone the machine is in and whether its clock has just changed.
+TEST(DrawArchive, FeedRowsAreDatedOnTheServicesDaysInEveryMachineZone) {
+    struct Case {
+        int game;
+        zones::ServiceTime fetched;
+    } const cases[] = {
+        {0, {0, 9, 12, 5}},  // today's first draws, then yesterday's
+        {0, {0, 8, 0, 0}},  {1, {0, 0, 5, 0}},  {1, {0, 0, 40, 0}},
+        {1, {0, 9, 0, 30}}, {1, {0, 16, 0, 0}}, {1, {0, 18, 0, 30}},
+    };
+    constexpr uint64_t kSeed = 28028;
+    zones::InEveryMachineZone([&](std::chrono::local_days day) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.game) + " at " +
+                         std::to_string(c.fetched.hour * 100 + c.fetched.minute));
+            const auto now = zones::ServiceInstant(day, c.fetched);
+            const std::vector<ScheduledDraw> published = PublishedDraws(c.game, now, kSeed, 130);
+            const std::optional<DrawHistory> feed = ParseFeed(FeedBody(c.game, now, kSeed, 130), c.game);
+            ASSERT_TRUE(feed);
+            const FeedRows rows = ArchiveRowsFromFeed(*feed, FeedDateTimeText(now));
+            ASSERT_EQ(rows.invalid, 0);
+            ASSERT_GE(rows.rows.size(), 100u);
+            for (size_t i = 0; i < rows.rows.size(); ++i) {
+                ASSERT_EQ(rows.rows[i].period, published[i].period);
+                ASSERT_EQ(rows.rows[i].drawnAt, published[i].date + " " + published[i].time) << i;
+            }
+        }
+    });
 }
 
 TEST(DrawArchive, ReopensWithItsRowsAndOpensBesideTheCookieStore) {

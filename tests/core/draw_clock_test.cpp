@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <string>
+
+#include "tests/support/machine_zones.hpp"
 
 namespace qivra {
 namespace {
@@ -12,30 +13,11 @@ using std::chrono::system_clock;
 
 class DrawClockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        savedTz_ = old ? old : "";
-        hadTz_ = old != nullptr;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_) setenv("TZ", savedTz_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-    // 2026-12-10 at the given local (UTC) time, plus a day offset.
+    // 2026-12-10 at the given time of the service's clock, plus a day offset.
     static system_clock::time_point At(int h, int m, int s, int day = 0) {
-        std::tm tm{};
-        tm.tm_year = 126;
-        tm.tm_mon = 11;
-        tm.tm_mday = 10 + day;
-        tm.tm_hour = h;
-        tm.tm_min = m;
-        tm.tm_sec = s;
-        return system_clock::from_time_t(timegm(&tm));
+        return zones::ServiceInstant(std::chrono::local_days{std::chrono::year{2026} / 12 / 10},
+                                     {day, h, m, s});
     }
-    std::string savedTz_;
-    bool hadTz_ = false;
 };
 
 TEST_F(DrawClockTest, FiveMinuteGameCountsToTwentySecondsAfterTheDraw) {
@@ -73,6 +55,92 @@ TEST_F(DrawClockTest, TwoHundredTenSecondGameUsesTheNearestDay) {
     // Nothing readable: zero, so the clock retries the feed.
     EXPECT_EQ(ComputeCountdown(kGameCanada28, "garbage", At(10, 0, 0)), 0);
     EXPECT_EQ(ComputeCountdown(kGameCanada28, "", At(10, 0, 0)), 0);
+}
+
+// What the clock does for a moment of the service's day, in a table the zone tests share.
+struct Moment {
+    int game;
+    const char* newest;  // the feed's time of its newest draw, on the service's day
+    zones::ServiceTime now;
+};
+
+// The feed's times are the service's wall time, so neither the machine's zone nor its clock
+// changes may move the countdown.
+TEST(DrawClockZones, CountdownsAreTheServicesInEveryMachineZone) {
+    struct Case {
+        Moment at;
+        int32_t countdown;
+        const char* label;
+    } const cases[] = {
+        {{kGamePc28, "13:10", {0, 13, 10, 30}}, 289, "04:49"},  // right after a draw
+        {{kGamePc28, "09:05", {0, 9, 5, 25}}, 294, "04:54"},
+        {{kGamePc28, "17:05", {0, 17, 5, 10}}, 309, "05:09"},
+        {{kGamePc28, "18:00", {0, 18, 0, 9}}, 310, "05:10"},
+        {{kGamePc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},                    // the next one is due
+        {{kGamePc28, "23:55", {0, 23, 56, 0}}, 9 * 3600 + 4 * 60 + 20, "32660"},  // to 09:00:20 tomorrow
+        {{kGamePc28, "23:55", {1, 0, 40, 0}}, 8 * 3600 + 20 * 60 + 20, "30020"},
+        {{kGamePc28, "23:55", {1, 8, 59, 50}}, 30, "00:30"},
+        {{kGameCanada28, "21:30:00", {0, 21, 30, 5}}, 205, "03:25"},
+        {{kGameCanada28, "00:38:30", {0, 0, 40, 0}}, 120, "02:00"},
+        {{kGameCanada28, "09:00:30", {0, 9, 0, 38}}, 202, "03:22"},
+        {{kGameCanada28, "17:01:00", {0, 17, 1, 8}}, 202, "03:22"},
+        {{kGameCanada28, "18:01:30", {0, 18, 1, 40}}, 200, "03:20"},
+        {{kGameCanada28, "23:59:30", {1, 0, 1, 0}}, 120, "02:00"},   // yesterday's draw
+        {{kGameCanada28, "10:00:05", {0, 10, 0, 2}}, 213, "03:33"},  // the service a little ahead
+    };
+    zones::InEveryMachineZone([&](std::chrono::local_days day) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.at.newest);
+            const int32_t cd = ComputeCountdown(c.at.game, c.at.newest, zones::ServiceInstant(day, c.at.now));
+            EXPECT_EQ(cd, c.countdown);
+            EXPECT_EQ(CountdownLabel(cd), c.label);
+        }
+    });
+}
+
+// The one-second clock, started from the countdown of a refresh, asks for the next refresh when
+// the service's next draw is out (and every ten seconds while one is late).
+TEST(DrawClockZones, RefreshesComeWhenTheServicesNextDrawIsOutInEveryMachineZone) {
+    struct Case {
+        Moment at;
+        zones::ServiceTime refreshAt;
+    } const cases[] = {
+        {{kGamePc28, "13:10", {0, 13, 10, 30}}, {0, 13, 15, 19}},
+        {{kGamePc28, "13:10", {0, 13, 15, 25}}, {0, 13, 15, 29}},
+        {{kGamePc28, "23:55", {0, 23, 56, 0}}, {1, 9, 0, 20}},
+        {{kGamePc28, "23:55", {1, 0, 40, 0}}, {1, 9, 0, 20}},
+        {{kGameCanada28, "21:30:00", {0, 21, 30, 5}}, {0, 21, 33, 30}},
+        {{kGameCanada28, "00:38:30", {0, 0, 40, 0}}, {0, 0, 42, 0}},
+        {{kGameCanada28, "23:59:30", {1, 0, 1, 0}}, {1, 0, 3, 0}},
+    };
+    zones::InEveryMachineZone([&](std::chrono::local_days day) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.at.newest);
+            system_clock::time_point now = zones::ServiceInstant(day, c.at.now);
+            int32_t countdown = ComputeCountdown(c.at.game, c.at.newest, now);
+            const system_clock::time_point giveUp = now + std::chrono::days{1};
+            do {
+                now += std::chrono::seconds{1};
+            } while (!ClockTick(countdown).refresh && now < giveUp);
+            EXPECT_EQ(FeedDateTimeText(now), FeedDateTimeText(zones::ServiceInstant(day, c.refreshAt)));
+        }
+    });
+}
+
+TEST(DrawClockZones, TheFiveMinuteGamesDayStartsAtNineOnTheServicesClock) {
+    struct Case {
+        zones::ServiceTime now;
+        bool before;
+    } const cases[] = {
+        {{0, 0, 0, 0}, true},  {{0, 0, 30, 0}, true},  {{0, 8, 59, 59}, true},
+        {{0, 9, 0, 0}, false}, {{0, 17, 0, 0}, false}, {{0, 23, 59, 59}, false},
+    };
+    zones::InEveryMachineZone([&](std::chrono::local_days day) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.now.hour * 100 + c.now.minute);
+            EXPECT_EQ(BeforePc28Day(zones::ServiceInstant(day, c.now)), c.before);
+        }
+    });
 }
 
 TEST(ClockTick, RefreshesEveryTenSecondsWhileDueAndJumpsAhead) {

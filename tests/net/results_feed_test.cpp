@@ -126,7 +126,7 @@ TEST(ParseFeed, GameOneLinesAndUnknownGames) {
     EXPECT_EQ(ParseFeed(Game0Body(20), 0, 12)->size(), 12);
 }
 
-const DeploymentSettings kSettings{"", "127.0.0.1:28028", "old-results.qivra.invalid", "", ""};
+const DeploymentSettings kSettings{"", "127.0.0.1:28028", "old-results.qivra.invalid", "", "", {}};
 
 TEST(LegacyHostRewrite, EverySpellingBecomesTheCurrentHost) {
     struct Case {

@@ -17,6 +17,7 @@
 #include "net/pattern_matcher.hpp"
 #include "net/results_feed.hpp"
 #include "net/string_cipher.hpp"
+#include "tests/support/machine_zones.hpp"
 
 namespace qivra {
 namespace {
@@ -32,17 +33,10 @@ std::vector<std::string> MatchWholeLine(const std::string& pattern, const std::s
 
 using std::chrono::system_clock;
 
-// Local wall-clock time in the test's time zone, as the service reads it.
-system_clock::time_point Local(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return system_clock::from_time_t(std::mktime(&tm));
+// The instant at which the service's clock reads this date and time.
+system_clock::time_point OnServiceClock(int y, int mo, int d, int h, int mi, int s) {
+    const std::chrono::local_days day{std::chrono::year{y} / mo / d};
+    return zones::ServiceInstant(day, {0, h, mi, s});
 }
 
 // Body split at CR LF; the piece after the last CR LF (empty for a well-ended body) is dropped
@@ -59,13 +53,14 @@ std::vector<std::string> Lines(const std::string& body, std::string* tail = null
 class ResultsServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // A zone away from UTC, so that local time visibly drives the schedule.
-        setenv("TZ", "CST-8", 1);
+        // A machine zone far from the service's clock, so nothing passes by reading the schedule
+        // on the machine's zone.
+        setenv("TZ", "America/Vancouver", 1);
         tzset();
     }
 
     void SetUp() override {
-        SetNow(Local(2024, 3, 10, 9, 12, 5));
+        SetNow(OnServiceClock(2024, 3, 10, 9, 12, 5));
         service_.SetClock([this] { return system_clock::time_point(std::chrono::seconds(now_.load())); });
         port_ = service_.Start();
         ASSERT_GT(port_, 0);
@@ -158,8 +153,8 @@ TEST_F(ResultsServiceTest, Game0FeedFollowsTheFiveMinuteDaytimeSchedule) {
         ASSERT_FALSE(m.empty()) << lines[i];
         const long long period = std::stoll(m[1]);
         EXPECT_LT(period + 1, 2147483647LL);
-        const auto when = Local(std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]),
-                                std::stoi(m[7]));
+        const auto when = OnServiceClock(std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                                         std::stoi(m[6]), std::stoi(m[7]));
         EXPECT_GE(std::stoi(m[5]), 9) << lines[i];
         EXPECT_EQ(std::stoi(m[6]) % 5, 0) << lines[i];
         EXPECT_EQ(m[7], "00");
@@ -183,7 +178,7 @@ TEST_F(ResultsServiceTest, Game0FeedFollowsTheFiveMinuteDaytimeSchedule) {
 }
 
 TEST_F(ResultsServiceTest, Game1FeedDrawsEvery210SecondsAroundTheClock) {
-    SetNow(Local(2024, 3, 10, 0, 30, 0));
+    SetNow(OnServiceClock(2024, 3, 10, 0, 30, 0));
     std::string tail;
     const auto lines = Lines(Body(ResultsService::FeedPath(1)), &tail);
     EXPECT_EQ(tail, "");
@@ -214,11 +209,11 @@ struct NextDrawCase {
 };
 
 TEST_F(ResultsServiceTest, ADrawAppearsEightSecondsAfterItsTime) {
-    const int64_t game1Due = (std::chrono::duration_cast<std::chrono::seconds>(
-                                  Local(2024, 3, 10, 21, 0, 0).time_since_epoch()).count() / 210 + 1) * 210;
+    const auto evening = std::chrono::floor<std::chrono::seconds>(OnServiceClock(2024, 3, 10, 21, 0, 0));
+    const int64_t game1Due = (evening.time_since_epoch().count() / 210 + 1) * 210;
     const NextDrawCase cases[] = {
-        {0, Local(2024, 3, 10, 9, 15, 0)},
-        {0, Local(2024, 3, 11, 9, 0, 0)},  // the first draw after the night pause
+        {0, OnServiceClock(2024, 3, 10, 9, 15, 0)},
+        {0, OnServiceClock(2024, 3, 11, 9, 0, 0)},  // the first draw after the night pause
         {1, system_clock::time_point(std::chrono::seconds(game1Due))},
     };
     for (const auto& c : cases) {
