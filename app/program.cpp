@@ -14,7 +14,7 @@
 
 #include "alerts/sounds.hpp"
 #include "app/alert_views.hpp"
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
 #include "app/async_fetch.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
 #include "app/log_categories.hpp"

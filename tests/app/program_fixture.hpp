@@ -22,7 +22,7 @@
 #include "app/program.hpp"
 #include "net/string_cipher.hpp"
 #include "service/results_service.hpp"
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 #include "program/event_map.hpp"
 #include "tests/support/machine_zones.hpp"
 #include "ui/main_window.hpp"

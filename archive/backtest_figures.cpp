@@ -1,4 +1,4 @@
-#include "app/backtest_figures.hpp"
+#include "archive/backtest_figures.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
 
 #include <algorithm>
 
