@@ -35,7 +35,7 @@
 #include "net/string_cipher.hpp"
 #include "service/history_csv.hpp"
 #include "service/results_service.hpp"
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 #include "ui/controls.hpp"
 #include "ui/egrid.hpp"
 #include "program/event_map.hpp"
