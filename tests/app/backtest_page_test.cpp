@@ -125,6 +125,33 @@ TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusB
     EXPECT_EQ(archive->Summary(1 - game).draws, 0);
 }
 
+// The merge runs on the program's archive worker: the pass does not wait for it, the status bar
+// follows when it lands, and a feed in hand when the program ends is archived before it goes.
+TEST_F(BacktestPageTest, FeedsAreMergedOffThePassAndNoneIsLostAtExit) {
+    StartAndWaitForFirstRefresh();
+    const int game = program_->Choices().game;
+    clock_->Advance(std::chrono::minutes(10));  // two new periods
+    const DrawHistory next = ServedHistory(game);
+    const std::string body = service_->FeedText(game);
+    program_->FinishRefresh(game, body);
+    program_->FinishRefresh(game, body);  // the same feed again, queued behind it
+    EXPECT_EQ(program_->State().history.newest().period, next.newest().period);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program_->ArchiveMergePending(); }, 20000));
+    EXPECT_EQ(ArchiveStatus(), QString());
+    {
+        auto archive = OpenSecondConnection();
+        ASSERT_TRUE(archive->Find(game, std::stoll(next.newest().period)));
+        EXPECT_EQ(archive->Summary(game).conflicts, 0);
+    }
+
+    clock_->Advance(std::chrono::minutes(5));
+    const DrawHistory last = ServedHistory(game);
+    program_->FinishRefresh(game, service_->FeedText(game));
+    program_.reset();  // before the merge has come back
+    auto archive = OpenSecondConnection();
+    EXPECT_TRUE(archive->Find(game, std::stoll(last.newest().period)));
+}
+
 TEST_F(BacktestPageTest, DamagedArchiveIsMovedAsideTheUserToldAndANewOneStarted) {
     const std::string garbage = "this is not an archive\n";
     WriteFile("archive.sqlite", garbage);

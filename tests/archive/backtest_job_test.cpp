@@ -72,6 +72,14 @@ TEST_F(BacktestJobTest, FiguresAreTheEnginesVerdictsSeenThroughTheWindow) {
         EXPECT_GE(f.rolling.bandLow[i].y, 0);
         EXPECT_LE(f.rolling.bandHigh[i].y, 1);
     }
+    // A capped line is the full line thinned, made without the full line.
+    for (size_t cap : {size_t{2}, size_t{7}, size_t{100}}) {
+        const BacktestFigures capped = ComputeBacktestFigures(draws, request_.subject, run.results[0], 50, cap);
+        const BacktestFigures full = ComputeBacktestFigures(draws, request_.subject, run.results[0], 50, 1000000);
+        EXPECT_EQ(capped.rolling.accuracy, ThinPoints(full.rolling.accuracy, cap)) << cap;
+        EXPECT_EQ(capped.rolling.bandHigh, ThinPoints(full.rolling.bandHigh, cap)) << cap;
+    }
+
     double frequency = 0, chance = 0;
     for (size_t s = 0; s < 28; ++s) frequency += f.sumFrequency[s], chance += f.sumChance[s];
     EXPECT_NEAR(frequency, 1, 1e-9);
