@@ -257,7 +257,8 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
 
 TEST_F(BacktestPageTest, CancelStopsTheWorkerAndTheWindowStaysUsable) {
     const int game = UserChoices{}.game;
-    const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 3));
+    // Long enough that the worker is still at it when the cancel lands on a busy machine.
+    const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 60));
     StartAndWaitForFirstRefresh();
     ShowPage();
     page().ImportFile(csv);
