@@ -44,7 +44,8 @@ void ArchiveMerger::Run() {
         MergeResult result;
         if (!archive) {
             // The program checked the file when it opened it; this is a second connection.
-            DrawArchive::Opening opening = DrawArchive::Open(path_, [&jobNow] { return jobNow; }, zone_);
+            DrawArchive::Opening opening = DrawArchive::Open(
+                path_, [&jobNow] { return jobNow; }, zone_);
             archive = std::move(opening.archive);
             if (!archive) result.error = opening.report.Message();
         }

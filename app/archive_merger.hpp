@@ -7,7 +7,6 @@
 // the thread; a result that arrives after the object is gone is dropped.
 
 #include <QObject>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>

@@ -24,7 +24,8 @@ BacktestOutcome RunBacktestJob(const BacktestRequest& request, const std::atomic
         outcome.cancelled = true;
         return outcome;
     }
-    outcome.figures = ComputeBacktestFigures(draws, request.subject, std::move(run.results.front()), request.window);
+    outcome.figures =
+        ComputeBacktestFigures(draws, request.subject, std::move(run.results.front()), request.window);
     return outcome;
 }
 

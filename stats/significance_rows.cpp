@@ -35,9 +35,12 @@ void Adjust(std::vector<StatsRow>& rows) {
 
 std::string StatsGroupName(StatsGroup group) {
     switch (group) {
-        case StatsGroup::FreePlans: return "免费计划";
-        case StatsGroup::NamedPlans: return "会员计划";
-        case StatsGroup::Algorithms: return "自定义算法";
+        case StatsGroup::FreePlans:
+            return "免费计划";
+        case StatsGroup::NamedPlans:
+            return "会员计划";
+        case StatsGroup::Algorithms:
+            return "自定义算法";
     }
     return {};
 }
@@ -57,15 +60,17 @@ std::vector<StatsRow> PlanGroupRows(const DrawHistory& history, const std::vecto
     return rows;
 }
 
-std::vector<StatsRow> AlgorithmRows(const DrawHistory& history, const std::vector<CustomAlgorithm>& algorithms,
-                                    PredictionKind kind, int window, int depth) {
+std::vector<StatsRow> AlgorithmRows(const DrawHistory& history,
+                                    const std::vector<CustomAlgorithm>& algorithms, PredictionKind kind,
+                                    int window, int depth) {
     std::vector<StatsRow> rows;
     rows.reserve(algorithms.size());
     for (const CustomAlgorithm& algorithm : algorithms) {
         StatsRow row;
         row.name = algorithm.name;
         row.group = StatsGroup::Algorithms;
-        if (auto check = CheckOutOfSample(history, CompileAlgorithmText(algorithm.algorithmText), kind, window, depth)) {
+        if (auto check = CheckOutOfSample(history, CompileAlgorithmText(algorithm.algorithmText), kind,
+                                          window, depth)) {
             row.run = std::move(check->inSample);
             row.outOfSample = std::move(check->outOfSample);
         }
@@ -80,10 +85,12 @@ std::vector<StatsCell> StatsRowCells(const StatsRow& row) {
     if (row.run) {
         const RunSignificance& r = *row.run;
         const int accuracy = AccuracyOf(r);
-        out.insert(out.end(), {Number(std::to_string(r.hits), r.hits), Number(Format("%.1f", r.expectedHits), r.expectedHits),
-                               Number(std::to_string(accuracy) + "%", accuracy),
-                               Number(PercentText(r.ChanceRate()), r.ChanceRate()),
-                               Number(TablePValue(r.pValue), r.pValue), Number(TablePValue(row.adjusted), row.adjusted)});
+        out.insert(
+            out.end(),
+            {Number(std::to_string(r.hits), r.hits), Number(Format("%.1f", r.expectedHits), r.expectedHits),
+             Number(std::to_string(accuracy) + "%", accuracy),
+             Number(PercentText(r.ChanceRate()), r.ChanceRate()), Number(TablePValue(r.pValue), r.pValue),
+             Number(TablePValue(row.adjusted), row.adjusted)});
     } else {
         out.insert(out.end(), 6, None());
     }
@@ -119,18 +126,21 @@ std::string PlanRowHint(const StatsRow& row, int window, PredictionKind kind) {
     return row.run ? WindowPrefix(window, kind) + FiguresHint(*row.run, row.adjusted) : std::string();
 }
 
-std::vector<std::string> AlgorithmListHints(const DrawHistory& history, const std::vector<CustomAlgorithm>& algorithms,
+std::vector<std::string> AlgorithmListHints(const DrawHistory& history,
+                                            const std::vector<CustomAlgorithm>& algorithms,
                                             PredictionKind kind, int window, int depth) {
     std::vector<std::optional<OutOfSampleCheck>> checks(algorithms.size());
     std::vector<double> pValues(algorithms.size(), 1.0);
     for (size_t r = 0; r < algorithms.size(); ++r) {
-        checks[r] = CheckOutOfSample(history, CompileAlgorithmText(algorithms[r].algorithmText), kind, window, depth);
+        checks[r] =
+            CheckOutOfSample(history, CompileAlgorithmText(algorithms[r].algorithmText), kind, window, depth);
         if (checks[r]) pValues[r] = checks[r]->inSample.pValue;
     }
     const std::vector<double> adjusted = AdjustBenjaminiHochberg(pValues);
     std::vector<std::string> hints(algorithms.size());
     for (size_t r = 0; r < algorithms.size(); ++r)
-        if (checks[r]) hints[r] = FiguresHint(checks[r]->inSample, adjusted[r]) + "；" + OutOfSampleText(*checks[r]);
+        if (checks[r])
+            hints[r] = FiguresHint(checks[r]->inSample, adjusted[r]) + "；" + OutOfSampleText(*checks[r]);
     return hints;
 }
 

@@ -34,8 +34,9 @@ std::vector<StatsRow> PlanGroupRows(const DrawHistory& history, const std::vecto
                                     StatsGroup group, PredictionKind kind, int window);
 // Stored algorithms over the newest `window` periods, and out of sample on the rest of the
 // history down to depth.
-std::vector<StatsRow> AlgorithmRows(const DrawHistory& history, const std::vector<CustomAlgorithm>& algorithms,
-                                    PredictionKind kind, int window, int depth);
+std::vector<StatsRow> AlgorithmRows(const DrawHistory& history,
+                                    const std::vector<CustomAlgorithm>& algorithms, PredictionKind kind,
+                                    int window, int depth);
 
 // One cell of the table: its text and, for a figure, the value it sorts by.
 struct StatsCell {
@@ -56,7 +57,8 @@ std::string SignificanceSummaryText(int window, PredictionKind kind, const std::
 std::string PlanRowHint(const StatsRow& row, int window, PredictionKind kind);
 // The algorithm list's hints, one per algorithm in list order: in-sample figures adjusted across
 // the list and the out-of-sample line; "" where the history cannot judge one.
-std::vector<std::string> AlgorithmListHints(const DrawHistory& history, const std::vector<CustomAlgorithm>& algorithms,
+std::vector<std::string> AlgorithmListHints(const DrawHistory& history,
+                                            const std::vector<CustomAlgorithm>& algorithms,
                                             PredictionKind kind, int window, int depth);
 
 }  // namespace qivra

@@ -23,7 +23,8 @@ TEST(BacktestFigures, ThinnedSeriesKeepTheirEndsAndStayWithinTheCap) {
     struct Case {
         size_t points, cap;
     };
-    for (const Case c : {Case{10, 2000}, Case{2000, 2000}, Case{2001, 2000}, Case{100000, 2000}, Case{7, 3}}) {
+    for (const Case c :
+         {Case{10, 2000}, Case{2000, 2000}, Case{2001, 2000}, Case{100000, 2000}, Case{7, 3}}) {
         std::vector<ChartPoint> points;
         for (size_t i = 0; i < c.points; ++i) points.push_back({static_cast<double>(i), 0});
         const std::vector<ChartPoint> thin = ThinPoints(points, c.cap);
@@ -53,7 +54,8 @@ TEST(ArchiveKeeperTest, FeedsAreDatedOnTheServicesDaysInEveryMachineZone) {
                              std::to_string(game));
                 const auto now = zones::ServiceInstant(day, {0, 9, 12, 5}, serviceZone);
                 TempFolder dir;
-                ArchiveKeeper keeper(dir / "archive.sqlite", [now] { return now; }, serviceZone);
+                ArchiveKeeper keeper(
+                    dir / "archive.sqlite", [now] { return now; }, serviceZone);
                 ASSERT_EQ(keeper.Open(), "");
                 const std::optional<DrawHistory> feed =
                     ParseFeed(FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), game);
@@ -77,10 +79,12 @@ TEST(ArchiveKeeperTest, OlderDrawsContinueTheHistoryUpToTheFirstGap) {
     ArchiveKeeper keeper(dir / "archive.sqlite", {});
     ASSERT_EQ(keeper.Open(), "");
     std::vector<ArchivedDraw> rows;
-    for (int64_t p : {90, 91, 93, 94, 95, 96, 97}) rows.push_back({p, "2026-12-10 10:00:00", int(p % 10), 1, 2});
+    for (int64_t p : {90, 91, 93, 94, 95, 96, 97})
+        rows.push_back({p, "2026-12-10 10:00:00", int(p % 10), 1, 2});
     ASSERT_TRUE(keeper.Archive()->Merge(0, rows).ok());
     DrawHistory history;
-    for (int64_t p = 99; p >= 97; --p) history.push_back(DrawRecord::Make(std::to_string(p), "10:00", 1, 2, 3));
+    for (int64_t p = 99; p >= 97; --p)
+        history.push_back(DrawRecord::Make(std::to_string(p), "10:00", 1, 2, 3));
     const std::vector<DrawRecord> older = keeper.OlderDraws(0, history, 10);
     ASSERT_EQ(older.size(), 4u);  // 96 down to 93; 92 is missing
     EXPECT_EQ(older[0].period, "96");
@@ -103,17 +107,20 @@ TEST(ArchiveKeeperTest, OutOfSampleCheckReadsTheArchiveWhereTheHistoryHasNoOlder
     for (auto it = rows.rbegin(); it != rows.rbegin() + 110; ++it) history.push_back(RecordFromArchived(*it));
     const FormulaSet formulas = CompileAlgorithmText("[1]+[5]|[9]*2|[13]-[2]");
 
-    const auto alone = CheckOutOfSampleWithArchive(nullptr, 0, history, formulas, PredictionKind::Size, 100, 100);
+    const auto alone =
+        CheckOutOfSampleWithArchive(nullptr, 0, history, formulas, PredictionKind::Size, 100, 100);
     ASSERT_TRUE(alone.has_value());
     EXPECT_FALSE(alone->HasOutOfSample());
-    const auto withArchive = CheckOutOfSampleWithArchive(&keeper, 0, history, formulas, PredictionKind::Size, 100, 100);
+    const auto withArchive =
+        CheckOutOfSampleWithArchive(&keeper, 0, history, formulas, PredictionKind::Size, 100, 100);
     ASSERT_TRUE(withArchive.has_value());
     EXPECT_EQ(withArchive->inSample.periods, alone->inSample.periods);
     EXPECT_EQ(withArchive->inSample.hits, alone->inSample.hits);
     // Every archived period older than the window with six draws before it.
     EXPECT_EQ(withArchive->outOfSample.periods, 400 - 100 - kFormulaDraws);
     // The other game has no draws: the history alone.
-    EXPECT_FALSE(CheckOutOfSampleWithArchive(&keeper, 1, history, formulas, PredictionKind::Size, 100, 100)->HasOutOfSample());
+    EXPECT_FALSE(CheckOutOfSampleWithArchive(&keeper, 1, history, formulas, PredictionKind::Size, 100, 100)
+                     ->HasOutOfSample());
 }
 
 }  // namespace

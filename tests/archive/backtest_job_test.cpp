@@ -24,7 +24,8 @@ protected:
         ASSERT_TRUE(archive->Merge(0, rows).ok());
         request_.archivePath = dir_ / "archive.sqlite";
         request_.game = 0;
-        request_.subject = BacktestSubject::ForAlgorithm({"三位和", "[1]+[2]+[3]|[4]|[5]"}, PredictionKind::Size);
+        request_.subject =
+            BacktestSubject::ForAlgorithm({"三位和", "[1]+[2]+[3]|[4]|[5]"}, PredictionKind::Size);
         request_.window = 50;
     }
 
@@ -35,8 +36,8 @@ protected:
 
 TEST_F(BacktestJobTest, FiguresAreTheEnginesVerdictsSeenThroughTheWindow) {
     int64_t lastDone = -1, lastTotal = -1;
-    const BacktestOutcome outcome =
-        RunBacktestJob(request_, cancel_, [&](int64_t done, int64_t total) { lastDone = done, lastTotal = total; });
+    const BacktestOutcome outcome = RunBacktestJob(
+        request_, cancel_, [&](int64_t done, int64_t total) { lastDone = done, lastTotal = total; });
     ASSERT_TRUE(outcome.error.empty()) << outcome.error;
     ASSERT_FALSE(outcome.cancelled);
     EXPECT_EQ(lastDone, lastTotal);
@@ -64,7 +65,8 @@ TEST_F(BacktestJobTest, FiguresAreTheEnginesVerdictsSeenThroughTheWindow) {
         if (f.result.predictedSums[r] != kNotJudged) judgedHits.push_back(f.result.hitFlags[r]);
     ASSERT_GE(judgedHits.size(), 50u);
     ASSERT_EQ(f.rolling.accuracy.size(), judgedHits.size() - 50 + 1);
-    EXPECT_DOUBLE_EQ(f.rolling.accuracy.back().y, std::accumulate(judgedHits.end() - 50, judgedHits.end(), 0) / 50.0);
+    EXPECT_DOUBLE_EQ(f.rolling.accuracy.back().y,
+                     std::accumulate(judgedHits.end() - 50, judgedHits.end(), 0) / 50.0);
     EXPECT_EQ(f.rolling.accuracy.back().x, 400);
     for (size_t i = 0; i < f.rolling.baseline.size(); ++i) {
         EXPECT_LE(f.rolling.bandLow[i].y, f.rolling.baseline[i].y);
@@ -74,8 +76,10 @@ TEST_F(BacktestJobTest, FiguresAreTheEnginesVerdictsSeenThroughTheWindow) {
     }
     // A capped line is the full line thinned, made without the full line.
     for (size_t cap : {size_t{2}, size_t{7}, size_t{100}}) {
-        const BacktestFigures capped = ComputeBacktestFigures(draws, request_.subject, run.results[0], 50, cap);
-        const BacktestFigures full = ComputeBacktestFigures(draws, request_.subject, run.results[0], 50, 1000000);
+        const BacktestFigures capped =
+            ComputeBacktestFigures(draws, request_.subject, run.results[0], 50, cap);
+        const BacktestFigures full =
+            ComputeBacktestFigures(draws, request_.subject, run.results[0], 50, 1000000);
         EXPECT_EQ(capped.rolling.accuracy, ThinPoints(full.rolling.accuracy, cap)) << cap;
         EXPECT_EQ(capped.rolling.bandHigh, ThinPoints(full.rolling.bandHigh, cap)) << cap;
     }
@@ -86,7 +90,10 @@ TEST_F(BacktestJobTest, FiguresAreTheEnginesVerdictsSeenThroughTheWindow) {
     EXPECT_NEAR(chance, 1, 1e-9);
 
     const std::string text = BacktestResultText("算法 三位和（大小）", f);
-    EXPECT_EQ(text.rfind("算法 三位和（大小）：第 1 期至第 400 期，共 399 期\n已判：" + std::to_string(f.result.judged), 0), 0u)
+    EXPECT_EQ(text.rfind("算法 三位和（大小）：第 1 期至第 400 期，共 399 期\n已判：" +
+                             std::to_string(f.result.judged),
+                         0),
+              0u)
         << text;
     EXPECT_NE(text.find("缺期跳过：6  "), std::string::npos) << text;
 }
@@ -115,7 +122,8 @@ TEST(BacktestTexts, ArchiveSummaryNamesTheGamesRangeOrSaysItIsEmpty) {
     s.conflicts = 2;
     s.missing = 1;
     EXPECT_EQ(ArchiveSummaryText("PC蛋蛋幸运28", s),
-              "PC蛋蛋幸运28：399 期，第 1 期（2026-12-01 00:01:00）至第 400 期（2026-12-01 06:40:00），冲突 2，缺期 1");
+              "PC蛋蛋幸运28：399 期，第 1 期（2026-12-01 00:01:00）至第 400 期（2026-12-01 06:40:00），冲突 "
+              "2，缺期 1");
 }
 
 }  // namespace

@@ -47,11 +47,13 @@ TEST(UserDirs, FollowTheXdgRuleWithOnlyAbsolutePaths) {
         ScopedEnv home("HOME", c.home);
         {
             ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
-            EXPECT_EQ(UserDataFolder().string(), c.data) << c.xdg.value_or("-") << " " << c.home.value_or("-");
+            EXPECT_EQ(UserDataFolder().string(), c.data)
+                << c.xdg.value_or("-") << " " << c.home.value_or("-");
         }
         {
             ScopedEnv xdg("XDG_STATE_HOME", c.xdg);
-            EXPECT_EQ(UserStateFolder().string(), c.state) << c.xdg.value_or("-") << " " << c.home.value_or("-");
+            EXPECT_EQ(UserStateFolder().string(), c.state)
+                << c.xdg.value_or("-") << " " << c.home.value_or("-");
         }
     }
 }

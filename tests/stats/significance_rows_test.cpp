@@ -27,8 +27,9 @@ TEST(SignificanceText, SharesAndPValuesReadAsTheViewsShowThem) {
         double value;
         std::string percent, p;
     };
-    for (const Case& c : {Case{0.5, "50%", "0.500"}, Case{0.725, "72.5%", "0.725"}, Case{0.0125, "1.3%", "0.013"},
-                          Case{0.0009, "0.1%", "<0.001"}, Case{1, "100%", "1.000"}}) {
+    for (const Case& c :
+         {Case{0.5, "50%", "0.500"}, Case{0.725, "72.5%", "0.725"}, Case{0.0125, "1.3%", "0.013"},
+          Case{0.0009, "0.1%", "<0.001"}, Case{1, "100%", "1.000"}}) {
         EXPECT_EQ(PercentText(c.value), c.percent) << c.value;
         EXPECT_EQ(PValueText(c.value), c.p) << c.value;
     }
@@ -54,10 +55,18 @@ TEST(SignificanceRows, CellsShowEveryFigureOrADashAndSortByValue) {
     judged.adjusted = 0.0123;
     judged.outOfSample = Judged(40, 25, 20.25, 0.1);
     const std::vector<StatsCell> cells = StatsRowCells(judged);
-    const std::vector<StatsCell> expected = {
-        {"三位和", std::nullopt}, {"自定义算法", std::nullopt}, {"62", 62.0},          {"50.0", 50.0},
-        {"62%", 62.0},          {"50%", 0.5},                 {"<0.0001", 0.00004}, {"0.0123", 0.0123},
-        {"25/40", 25.0 / 40},   {"20.2", 20.25},              {"0.1000", 0.1},      {"是", std::nullopt}};
+    const std::vector<StatsCell> expected = {{"三位和", std::nullopt},
+                                             {"自定义算法", std::nullopt},
+                                             {"62", 62.0},
+                                             {"50.0", 50.0},
+                                             {"62%", 62.0},
+                                             {"50%", 0.5},
+                                             {"<0.0001", 0.00004},
+                                             {"0.0123", 0.0123},
+                                             {"25/40", 25.0 / 40},
+                                             {"20.2", 20.25},
+                                             {"0.1000", 0.1},
+                                             {"是", std::nullopt}};
     EXPECT_EQ(cells, expected);
 
     StatsRow unjudged;  // the history cannot judge it, and no period lies out of sample
@@ -73,7 +82,8 @@ TEST(SignificanceRows, CellsShowEveryFigureOrADashAndSortByValue) {
 TEST(SignificanceRows, EachGroupIsAdjustedAloneAndTheSummaryCountsIt) {
     const DrawHistory history = ServiceHistory(7, 110);
     const std::vector<PlanDefinition> none;
-    std::vector<CustomAlgorithm> algorithms = {{"全大", "9|9|9"}, {"三位和", "[1]+[2]+[3]|[4]|[5]"}, {"坏", "[1]+"}};
+    std::vector<CustomAlgorithm> algorithms = {
+        {"全大", "9|9|9"}, {"三位和", "[1]+[2]+[3]|[4]|[5]"}, {"坏", "[1]+"}};
     const std::vector<StatsRow> rows = AlgorithmRows(history, algorithms, PredictionKind::Size, 100, 100);
     ASSERT_EQ(rows.size(), 3u);
     std::vector<double> p;
@@ -89,19 +99,22 @@ TEST(SignificanceRows, EachGroupIsAdjustedAloneAndTheSummaryCountsIt) {
               "近100期 大小：" + FiguresHint(*rows[0].run, rows[0].adjusted));
 
     // The list's hints adjust across the same list and add the out-of-sample line.
-    const std::vector<std::string> hints = AlgorithmListHints(history, algorithms, PredictionKind::Size, 100, 100);
+    const std::vector<std::string> hints =
+        AlgorithmListHints(history, algorithms, PredictionKind::Size, 100, 100);
     ASSERT_EQ(hints.size(), 3u);
     EXPECT_EQ(hints[0].rfind(FiguresHint(*rows[0].run, rows[0].adjusted) + "；", 0), 0u) << hints[0];
     if (!rows[2].run) EXPECT_EQ(hints[2], "");
 
-    std::vector<StatsRow> all = PlanGroupRows(history, none, StatsGroup::FreePlans, PredictionKind::Size, 100);
+    std::vector<StatsRow> all =
+        PlanGroupRows(history, none, StatsGroup::FreePlans, PredictionKind::Size, 100);
     all.insert(all.end(), rows.begin(), rows.end());
     StatsRow marked;
     marked.group = StatsGroup::NamedPlans;
     marked.run = Judged(100, 80, 50, 1e-9);
     marked.adjusted = 0.001;
     all.push_back(marked);
-    const int better = static_cast<int>(std::count_if(all.begin(), all.end(), [](const StatsRow& r) { return r.BetterThanChance(); }));
+    const int better = static_cast<int>(
+        std::count_if(all.begin(), all.end(), [](const StatsRow& r) { return r.BetterThanChance(); }));
     EXPECT_EQ(SignificanceSummaryText(100, PredictionKind::Size, all),
               "近100期 大小：免费计划0个，会员计划1个，自定义算法3个；优于机会" + std::to_string(better) +
                   "个（校正后p值＜0.05，三类分别校正）");
