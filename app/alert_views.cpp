@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "alerts/draw_popup_text.hpp"
-#include "alerts/outcome_stats.hpp"
+#include "alerts/outcome_stats_table.hpp"
 #include "alerts/sounds.hpp"
 #include "alerts/streak_alarm.hpp"
 #include "app/page_host.hpp"

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
 #include "app/log_categories.hpp"
 #include "archive/archive_csv.hpp"
 #include "archive/date_time.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/backtest_figures.hpp"
+#include "archive/backtest_figures.hpp"
 #include "app/backtest_worker.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/plan_definition.hpp"

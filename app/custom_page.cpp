@@ -22,7 +22,7 @@
 #include "app/log_categories.hpp"
 #include "app/page_host.hpp"
 #include "app/plan_views.hpp"
-#include "app/significance_text.hpp"
+#include "stats/significance_text.hpp"
 #include "core/text.hpp"
 #include "custom/custom_forecast.hpp"
 #include "custom/formula.hpp"

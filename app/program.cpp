@@ -14,7 +14,8 @@
 
 #include "alerts/sounds.hpp"
 #include "app/alert_views.hpp"
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
+#include "app/archive_merger.hpp"
 #include "app/async_fetch.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
@@ -135,6 +136,8 @@ Program::~Program() {
     // and joined before anything else goes.
     fetcher_.reset();
     delete connecting_.data();
+    // The feeds already fetched are archived, then the worker is joined.
+    merger_.reset();
     // Its worker is cancelled and joined before the archive and the window go.
     backtest_.reset();
     // The views reach into the window; let them go first.

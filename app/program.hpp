@@ -28,6 +28,8 @@ namespace qivra {
 
 class AlertViews;
 class ArchiveKeeper;
+class ArchiveMerger;
+struct MergeResult;
 class AsyncFetcher;
 class BacktestPage;
 class CookieStore;
@@ -91,6 +93,8 @@ public:
     // One refresh at a time: a request while one is in flight runs once after it.
     void Refresh();
     bool RefreshInFlight() const override { return refreshing_; }
+    // Feeds handed to the archive worker whose merge has not come back yet.
+    bool ArchiveMergePending() const;
     void ClockTick();
     void StepHistoryDepth(int step);
     // The rest of the pass once the feed body of game is in hand, on the user-interface
@@ -138,6 +142,7 @@ private:
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
     void CreateBacktestPage();
     void MergeIntoArchive(int game);
+    void ArchiveMerged(int game, const MergeResult& merged);
 
     std::unique_ptr<CookieStore> cookies_;  // the user's, when the program made its own session
     ProgramServices services_;
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<AlertViews> alerts_;
     std::unique_ptr<StatsPage> stats_;
     std::unique_ptr<ArchiveKeeper> archive_;
+    std::unique_ptr<ArchiveMerger> merger_;  // its worker; joined before the archive goes
     std::unique_ptr<BacktestPage> backtest_;
     bool refreshing_ = false;
     bool refreshPending_ = false;

@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-#include "app/archive_keeper.hpp"
+#include "app/archive_merger.hpp"
+#include "archive/archive_keeper.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
 #include "app/log_categories.hpp"
@@ -47,6 +48,7 @@ void Program::CreateBacktestPage() {
     archive_ = std::make_unique<ArchiveKeeper>(
         path, [clock] { return clock->Now(); }, services_.settings.feedZone);
     const std::string told = archive_->Open();
+    if (archive_->Archive()) merger_ = std::make_unique<ArchiveMerger>(path, services_.settings.feedZone);
     if (archive_->Archive() && told.empty()) {
         qCInfo(lcArchive).noquote() << "archive open:" << LogText(path.string());
     } else {
@@ -78,14 +80,25 @@ void Program::CreateBacktestPage() {
     backtest_ = std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), std::move(host));
 }
 
+bool Program::ArchiveMergePending() const { return merger_ && merger_->Pending() > 0; }
+
 void Program::MergeIntoArchive(int game) {
     if (!archive_) return;
-    const std::optional<MergeResult> merged = archive_->MergeFeed(game, state_.history);
-    if (merged) LogMerge(game, *merged);
-    std::string status = archive_->ConflictText(game);
-    if (merged && !merged->error.empty()) status = "存档写入失败";
+    if (!merger_ || state_.history.empty()) {
+        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(game)));
+        return;
+    }
+    // Off the user-interface thread: the transaction's wait for the disk is no part of the pass.
+    merger_->Merge(game, state_.history, services_.clock->Now(),
+                   [this, game](MergeResult merged) { ArchiveMerged(game, merged); });
+}
+
+void Program::ArchiveMerged(int game, const MergeResult& merged) {
+    LogMerge(game, merged);
+    archive_->CountMerged(game, merged);
+    const std::string status = merged.error.empty() ? archive_->ConflictText(game) : "存档写入失败";
     View().status->SetPartText(kArchiveStatusPart, ToQString(status));
-    if (backtest_ && merged && merged->inserted > 0 && window_->Tabs()->CurrentIndex() == backtest_->View().pageIndex)
+    if (backtest_ && merged.inserted > 0 && window_->Tabs()->CurrentIndex() == backtest_->View().pageIndex)
         backtest_->ShowArchiveInfo();
 }
 

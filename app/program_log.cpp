@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <cerrno>
@@ -19,6 +17,7 @@
 
 #include "app/log_categories.hpp"
 #include "core/log.hpp"
+#include "core/user_dirs.hpp"
 
 namespace qivra {
 namespace {
@@ -220,11 +219,7 @@ public:
 }  // namespace
 
 std::filesystem::path DefaultLogFolder() {
-    // Only an absolute XDG_STATE_HOME counts; a relative one is to be ignored.
-    std::filesystem::path base = QFile::encodeName(qEnvironmentVariable("XDG_STATE_HOME")).toStdString();
-    if (!base.is_absolute())
-        base = std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / ".local/state";
-    return base / "Qivra28";
+    return OrTemporaryFolder(UserStateFolder());
 }
 
 ProgramLog::ProgramLog(LogOptions options) {

@@ -5,10 +5,8 @@
 #include <QObject>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/page_host.hpp"
-#include "app/significance_text.hpp"
 #include "core/text.hpp"
 #include "stats/judged_runs.hpp"
 #include "ui/controls.hpp"
@@ -21,107 +19,17 @@ namespace qivra {
 namespace {
 
 constexpr Rgb kBetterThanChance{198, 239, 206};
-const char kNoFigure[] = "—";
-
-std::string Format(const char* format, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-// The table shows p-values to four places; the tooltips' three would hide what sorting shows.
-std::string TablePValue(double p) { return p < 0.0001 ? "<0.0001" : Format("%.4f", p); }
-
-SortTableCell Text(const std::string& text) { return {ToQString(text), std::nullopt}; }
-SortTableCell Number(const std::string& text, double key) { return {ToQString(text), key}; }
-SortTableCell None() { return {ToQString(kNoFigure), std::nullopt}; }
 
 SortTableRow TableRow(const StatsRow& row) {
     SortTableRow out;
-    out.cells = {Text(row.name), Text(StatsGroupName(row.group))};
-    if (row.run) {
-        const RunSignificance& r = *row.run;
-        const int accuracy = AccuracyOf(r);
-        out.cells.insert(out.cells.end(), {Number(std::to_string(r.hits), r.hits),
-                                           Number(Format("%.1f", r.expectedHits), r.expectedHits),
-                                           Number(std::to_string(accuracy) + "%", accuracy),
-                                           Number(PercentText(r.ChanceRate()), r.ChanceRate()),
-                                           Number(TablePValue(r.pValue), r.pValue),
-                                           Number(TablePValue(row.adjusted), row.adjusted)});
-    } else {
-        out.cells.insert(out.cells.end(), 6, None());
-    }
-    if (row.outOfSample && row.outOfSample->periods > 0) {
-        const RunSignificance& o = *row.outOfSample;
-        out.cells.insert(out.cells.end(),
-                         {Number(std::to_string(o.hits) + "/" + std::to_string(o.periods), o.HitRate()),
-                          Number(Format("%.1f", o.expectedHits), o.expectedHits),
-                          Number(TablePValue(o.pValue), o.pValue)});
-    } else {
-        out.cells.insert(out.cells.end(), 3, None());
-    }
-    out.cells.push_back(Text(row.BetterThanChance() ? "是" : ""));
+    for (StatsCell& cell : StatsRowCells(row)) out.cells.push_back({ToQString(cell.text), cell.sortKey});
     if (row.BetterThanChance()) out.background = ToQColor(kBetterThanChance);
     return out;
 }
 
-void Adjust(std::vector<StatsRow>& rows) {
-    std::vector<double> p;
-    p.reserve(rows.size());
-    for (const StatsRow& r : rows) p.push_back(r.run ? r.run->pValue : 1.0);
-    const std::vector<double> adjusted = AdjustBenjaminiHochberg(p);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].adjusted = adjusted[i];
-}
-
-std::string WindowPrefix(int window, PredictionKind kind) {
-    return "近" + std::to_string(window) + "期 " + KindCaption(kind) + "：";
-}
-
 }  // namespace
 
-std::string StatsGroupName(StatsGroup group) {
-    switch (group) {
-        case StatsGroup::FreePlans: return "免费计划";
-        case StatsGroup::NamedPlans: return "会员计划";
-        case StatsGroup::Algorithms: return "自定义算法";
-    }
-    return {};
-}
-
 std::optional<PredictionKind> SignificanceKindFromIndex(int index) { return NamedKindFromCode(index + 1); }
-
-std::vector<StatsRow> PlanGroupRows(const DrawHistory& history, const std::vector<PlanDefinition>& plans,
-                                    StatsGroup group, PredictionKind kind, int window) {
-    std::vector<StatsRow> rows;
-    rows.reserve(plans.size());
-    for (const PlanDefinition& plan : plans) {
-        StatsRow row;
-        row.name = plan.label;
-        row.group = group;
-        row.run = PlanSignificance(history, plan, kind, window);
-        rows.push_back(std::move(row));
-    }
-    Adjust(rows);
-    return rows;
-}
-
-std::vector<StatsRow> AlgorithmRows(const DrawHistory& history, const std::vector<CustomAlgorithm>& algorithms,
-                                    PredictionKind kind, int window, int depth) {
-    std::vector<StatsRow> rows;
-    rows.reserve(algorithms.size());
-    for (const CustomAlgorithm& algorithm : algorithms) {
-        StatsRow row;
-        row.name = algorithm.name;
-        row.group = StatsGroup::Algorithms;
-        if (auto check = CheckOutOfSample(history, CompileAlgorithmText(algorithm.algorithmText), kind, window, depth)) {
-            row.run = std::move(check->inSample);
-            row.outOfSample = std::move(check->outOfSample);
-        }
-        rows.push_back(std::move(row));
-    }
-    Adjust(rows);
-    return rows;
-}
 
 // Works out a widget's tooltip just before Qt shows it.
 class StatsPage::HoverWatch final : public QObject {
@@ -178,16 +86,9 @@ void StatsPage::RecomputeTable() {
 
     std::vector<SortTableRow> shown;
     shown.reserve(rows_.size());
-    int better = 0;
-    for (const StatsRow& row : rows_) {
-        shown.push_back(TableRow(row));
-        better += row.BetterThanChance() ? 1 : 0;
-    }
+    for (const StatsRow& row : rows_) shown.push_back(TableRow(row));
     view_.significanceTable->SetRows(shown);
-    view_.significanceSummary->SetCaption(
-        ToQString(WindowPrefix(window, *kind) + "免费计划" + std::to_string(freePlans_->size()) + "个，会员计划" +
-                  std::to_string(namedPlans_->size()) + "个，自定义算法" + std::to_string(algorithms_->size()) +
-                  "个；优于机会" + std::to_string(better) + "个（校正后p值＜0.05，三类分别校正）"));
+    view_.significanceSummary->SetCaption(ToQString(SignificanceSummaryText(window, *kind, rows_)));
 }
 
 void StatsPage::ShowLinkHints() {
@@ -198,9 +99,7 @@ void StatsPage::ShowLinkHints() {
         for (size_t i = 0; i < rows.size(); ++i) {
             const size_t slot = static_cast<size_t>(firstSlot) + i;
             if (slot < 1 || slot > links_.size()) continue;
-            const StatsRow& row = rows[i];
-            const std::string hint =
-                row.run ? WindowPrefix(window, kind) + FiguresHint(*row.run, row.adjusted) : std::string();
+            const std::string hint = PlanRowHint(rows[i], window, kind);
             HyperLinker* link = view_.Link(links_[slot - 1]);
             if (const QString text = ToQString(hint); link && link->toolTip() != text) link->setToolTip(text);
         }
@@ -221,20 +120,14 @@ void StatsPage::ShowAlgorithmHints() {
     ReportListView* list = view_.algorithms;
     const std::optional<PredictionKind> kind = CustomKindFromCode(c.customKind);
     const int rows = std::min(list->RowCount(), static_cast<int>(algorithms_->size()));
-    std::vector<std::optional<OutOfSampleCheck>> checks(static_cast<size_t>(rows));
-    std::vector<double> pValues(static_cast<size_t>(rows), 1.0);
-    for (size_t r = 0; kind && r < checks.size(); ++r) {
-        checks[r] = CheckOutOfSample(host_.History(), CompileAlgorithmText((*algorithms_)[r].algorithmText), *kind,
-                                     IntegerValue(c.statsWindow), host_.HistoryDepth());
-        if (checks[r]) pValues[r] = checks[r]->inSample.pValue;
-    }
-    const std::vector<double> adjusted = AdjustBenjaminiHochberg(pValues);
+    // Adjusted across the rows the list shows.
+    const std::vector<CustomAlgorithm> shown(algorithms_->begin(), algorithms_->begin() + rows);
+    const std::vector<std::string> hints =
+        kind ? AlgorithmListHints(host_.History(), shown, *kind, IntegerValue(c.statsWindow), host_.HistoryDepth())
+             : std::vector<std::string>(shown.size());
     constexpr int kShownColumns = 4;  // 算法名称 正确率 当前连中 当前连挂
     for (int r = 0; r < rows; ++r) {
-        const auto& check = checks[static_cast<size_t>(r)];
-        const QString hint =
-            check ? ToQString(FiguresHint(check->inSample, adjusted[static_cast<size_t>(r)]) + "；" + OutOfSampleText(*check))
-                  : QString();
+        const QString hint = ToQString(hints[static_cast<size_t>(r)]);
         if (QTreeWidgetItem* item = list->topLevelItem(r))
             for (int column = 0; column < kShownColumns; ++column) item->setToolTip(column, hint);
     }
@@ -248,8 +141,7 @@ void StatsPage::ShowMarkHint() {
     const std::vector<StatsRow> rows = PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
     std::string hint;
     if (c.namedPlan >= 1 && static_cast<size_t>(c.namedPlan) <= rows.size()) {
-        const StatsRow& row = rows[static_cast<size_t>(c.namedPlan) - 1];
-        if (row.run) hint = WindowPrefix(window, *kind) + FiguresHint(*row.run, row.adjusted);
+        hint = PlanRowHint(rows[static_cast<size_t>(c.namedPlan) - 1], window, *kind);
     }
     view_.namedStats->setToolTip(ToQString(hint));
 }

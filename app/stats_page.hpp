@@ -10,38 +10,15 @@
 #include <vector>
 
 #include "app/program_state.hpp"
-#include "core/draw.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/plan_definition.hpp"
 #include "plans/prediction.hpp"
-#include "stats/significance.hpp"
+#include "stats/significance_rows.hpp"
 
 namespace qivra {
 
 class PageHost;
 struct MainWindowView;
-
-// The three groups the table shows together; each is adjusted on its own.
-enum class StatsGroup { FreePlans, NamedPlans, Algorithms };
-std::string StatsGroupName(StatsGroup group);  // "免费计划" "会员计划" "自定义算法"
-
-struct StatsRow {
-    std::string name;
-    StatsGroup group = StatsGroup::FreePlans;
-    std::optional<RunSignificance> run;          // none: the history cannot judge it
-    double adjusted = 1;                         // Benjamini-Hochberg within the group
-    std::optional<RunSignificance> outOfSample;  // stored algorithms: the periods past the window
-    bool BetterThanChance() const { return run && qivra::BetterThanChance(adjusted); }
-};
-
-// The significance of each plan of a list over the newest `window` periods, adjusted across the
-// list; rows in list order.
-std::vector<StatsRow> PlanGroupRows(const DrawHistory& history, const std::vector<PlanDefinition>& plans,
-                                    StatsGroup group, PredictionKind kind, int window);
-// Stored algorithms over the newest `window` periods, and out of sample on the rest of the
-// history down to depth.
-std::vector<StatsRow> AlgorithmRows(const DrawHistory& history, const std::vector<CustomAlgorithm>& algorithms,
-                                    PredictionKind kind, int window, int depth);
 
 // The play types of 组合框20, by index (the named-view order).
 std::optional<PredictionKind> SignificanceKindFromIndex(int index);

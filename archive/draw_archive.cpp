@@ -12,7 +12,7 @@
 
 #include "archive/date_time.hpp"
 #include "core/text.hpp"
-#include "net/cookie_store.hpp"
+#include "core/user_dirs.hpp"
 
 namespace qivra {
 namespace {
@@ -231,7 +231,7 @@ std::optional<int64_t> PeriodValue(std::string_view text) {
 
 }  // namespace
 
-fs::path DefaultArchivePath() { return CookieStore::DefaultPath().parent_path() / kArchiveFileName; }
+fs::path DefaultArchivePath() { return OrTemporaryFolder(UserDataFolder()) / kArchiveFileName; }
 
 FeedRows ArchiveRowsFromFeed(const DrawHistory& history, std::string_view now) {
     FeedRows out;

@@ -23,7 +23,7 @@ namespace qivra {
 
 inline constexpr std::string_view kArchiveFileName = "archive.sqlite";
 
-// The user's data folder's archive.sqlite, beside the cookie store.
+// archive.sqlite in the user's data folder.
 std::filesystem::path DefaultArchivePath();
 
 struct ArchivedDraw {

@@ -1,5 +1,6 @@
 // Whole-window figures on the offscreen platform: start-up to the first refresh shown, the
-// refresh pass once the feed body is in hand against writing the same cells straight into
+// refresh pass once the feed body is in hand (its archive merge runs on the archive worker,
+// 【统计检验】 is computed only while shown) against writing the same cells straight into
 // the grids, and the longest stall of the user-interface thread while the program waits,
 // marks plans, recomputes the statistics page or searches, against the same timer while it is
 // idle.
@@ -35,7 +36,7 @@
 #include "net/string_cipher.hpp"
 #include "service/history_csv.hpp"
 #include "service/results_service.hpp"
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 #include "ui/controls.hpp"
 #include "ui/egrid.hpp"
 #include "program/event_map.hpp"
@@ -243,8 +244,12 @@ int Run() {
         straight.push_back(Seconds(t));
     }
     const double passSeconds = Median(pass), straightSeconds = Median(straight);
+    // The merges the passes handed over land before anything else is measured.
+    RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
     PrintRow("refresh pass with the feed body in hand (parse, history grids, both plan views, custom page with " +
-                 std::to_string(stored) + " stored algorithms, outcome table), offscreen, median of 40",
+                 std::to_string(stored) +
+                 " stored algorithms, outcome table; the feed handed to the archive worker, 【统计检验】 hidden and "
+                 "so not computed), offscreen, median of 40",
              Duration(passSeconds), "cells and colours written straight into the five grids " + Duration(straightSeconds),
              Times(passSeconds / straightSeconds), "≤ 1.5×", passSeconds / straightSeconds <= 1.5);
 

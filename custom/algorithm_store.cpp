@@ -12,6 +12,7 @@
 #include "core/atomic_file.hpp"
 #include "core/file_lock.hpp"
 #include "core/text.hpp"
+#include "core/user_dirs.hpp"
 #include "net/string_cipher.hpp"
 
 namespace qivra {
@@ -307,16 +308,12 @@ StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& ch
 std::string DefaultStorePath(const std::string& programDir) {
     if (!programDir.empty() && ::access(programDir.c_str(), W_OK) == 0)
         return (programDir.back() == '/' ? programDir : programDir + "/") + std::string(kStoreFileName);
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.local/share";
-    } else {
-        base = programDir.empty() ? std::string(".") : programDir;  // nowhere better to go
+    const std::filesystem::path folder = UserDataFolder();
+    if (folder.empty()) {  // nowhere better to go
+        const std::string base = programDir.empty() ? std::string(".") : programDir;
+        return base + (base.back() == '/' ? "" : "/") + "Qivra28/" + std::string(kStoreFileName);
     }
-    if (base.size() > 1 && base.back() == '/') base.pop_back();
-    return base + "/Qivra28/" + std::string(kStoreFileName);
+    return (folder / kStoreFileName).string();
 }
 
 }  // namespace qivra

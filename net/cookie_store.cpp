@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/text.hpp"
+#include "core/user_dirs.hpp"
 #include "net/http_session.hpp"
 
 namespace qivra {
@@ -65,17 +66,7 @@ bool SaveAtomically(const std::filesystem::path& file, const std::vector<Cookie>
 
 }  // namespace
 
-std::filesystem::path CookieStore::DefaultPath() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        base = std::filesystem::temp_directory_path();
-    }
-    return base / "Qivra28" / "cookies.txt";
-}
+std::filesystem::path CookieStore::DefaultPath() { return OrTemporaryFolder(UserDataFolder()) / "cookies.txt"; }
 
 CookieStore::CookieStore(std::filesystem::path file) : file_(std::move(file)) {}
 

@@ -7,7 +7,7 @@
 #include "core/command_line.hpp"
 #include "core/version.hpp"
 #include "program/event_map.hpp"
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/qt_text.hpp"
 

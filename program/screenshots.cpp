@@ -22,7 +22,7 @@
 #include "ui/backtest_page_view.hpp"
 #include "ui/controls.hpp"
 #include "ui/message_boxes.hpp"
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 #include "ui/draw_popup.hpp"
 #include "program/event_map.hpp"
 #include "ui/qt_support.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "alerts/draw_popup_text.hpp"
-#include "alerts/outcome_stats.hpp"
+#include "alerts/outcome_stats_table.hpp"
 #include "alerts/sounds.hpp"
 #include "alerts/streak_alarm.hpp"
 #include "app/alert_views.hpp"

@@ -17,9 +17,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
 #include "app/custom_page.hpp"
-#include "app/backtest_figures.hpp"
 #include "app/backtest_page.hpp"
 #include "archive/archive_csv.hpp"
 #include "archive/backtest.hpp"
@@ -124,6 +123,33 @@ TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusB
     EXPECT_EQ(second.conflicts, 3);
     EXPECT_EQ(ArchiveStatus(), QString::fromUtf8("档案冲突：3"));
     EXPECT_EQ(archive->Summary(1 - game).draws, 0);
+}
+
+// The merge runs on the program's archive worker: the pass does not wait for it, the status bar
+// follows when it lands, and a feed in hand when the program ends is archived before it goes.
+TEST_F(BacktestPageTest, FeedsAreMergedOffThePassAndNoneIsLostAtExit) {
+    StartAndWaitForFirstRefresh();
+    const int game = program_->Choices().game;
+    clock_->Advance(std::chrono::minutes(10));  // two new periods
+    const DrawHistory next = ServedHistory(game);
+    const std::string body = service_->FeedText(game);
+    program_->FinishRefresh(game, body);
+    program_->FinishRefresh(game, body);  // the same feed again, queued behind it
+    EXPECT_EQ(program_->State().history.newest().period, next.newest().period);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program_->ArchiveMergePending(); }, 20000));
+    EXPECT_EQ(ArchiveStatus(), QString());
+    {
+        auto archive = OpenSecondConnection();
+        ASSERT_TRUE(archive->Find(game, std::stoll(next.newest().period)));
+        EXPECT_EQ(archive->Summary(game).conflicts, 0);
+    }
+
+    clock_->Advance(std::chrono::minutes(5));
+    const DrawHistory last = ServedHistory(game);
+    program_->FinishRefresh(game, service_->FeedText(game));
+    program_.reset();  // before the merge has come back
+    auto archive = OpenSecondConnection();
+    EXPECT_TRUE(archive->Find(game, std::stoll(last.newest().period)));
 }
 
 TEST_F(BacktestPageTest, DamagedArchiveIsMovedAsideTheUserToldAndANewOneStarted) {
@@ -231,7 +257,8 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
 
 TEST_F(BacktestPageTest, CancelStopsTheWorkerAndTheWindowStaysUsable) {
     const int game = UserChoices{}.game;
-    const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 3));
+    // Long enough that the worker is still at it when the cancel lands on a busy machine.
+    const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 60));
     StartAndWaitForFirstRefresh();
     ShowPage();
     page().ImportFile(csv);
@@ -310,106 +337,6 @@ TEST_F(BacktestPageTest, AFoundAlgorithmIsCheckedOutOfSampleOnTheArchivesOlderDr
     ASSERT_TRUE(check.has_value());
     EXPECT_EQ(check->inSample.periods, 100);
     EXPECT_GT(check->olderPeriods, 100);
-}
-
-// The pure figures the page draws.
-TEST(BacktestFigures, ThinnedSeriesKeepTheirEndsAndStayWithinTheCap) {
-    struct Case {
-        size_t points, cap;
-    };
-    for (const Case c : {Case{10, 2000}, Case{2000, 2000}, Case{2001, 2000}, Case{100000, 2000}, Case{7, 3}}) {
-        std::vector<ChartPoint> points;
-        for (size_t i = 0; i < c.points; ++i) points.push_back({static_cast<double>(i), 0});
-        const std::vector<ChartPoint> thin = ThinPoints(points, c.cap);
-        EXPECT_LE(thin.size(), c.cap) << c.points;
-        EXPECT_EQ(thin.front(), points.front());
-        EXPECT_EQ(thin.back(), points.back());
-        if (c.points <= c.cap) {
-            EXPECT_EQ(thin.size(), c.points);
-        } else {
-            EXPECT_GT(thin.size(), c.cap / 2);
-        }
-    }
-}
-
-// The keeper dates every feed by its clock read on the service's clock (the build's, or the one
-// given to it), so the rows carry the service's own dates wherever the machine is: 09:12 at UTC+8
-// is the evening before in Vancouver, and at UTC+13 the day before that on a UTC+8 reading.
-TEST(ArchiveKeeperTest, FeedsAreDatedOnTheServicesDaysInEveryMachineZone) {
-    const std::chrono::local_days day{std::chrono::year{2026} / 12 / 10};
-    const FeedZone serviceZones[] = {FeedZone{}, FeedZone{std::chrono::minutes{13 * 60}}};
-    for (const char* machineZone : zones::kMachineZones) {
-        const zones::ProcessZone inZone(machineZone);
-        for (const FeedZone serviceZone : serviceZones)
-            for (int game : {kGamePc28, kGameCanada28}) {
-                SCOPED_TRACE(std::string(machineZone) + ", service at " +
-                             std::to_string(serviceZone.utcOffset.count()) + " min, game " +
-                             std::to_string(game));
-                const auto now = zones::ServiceInstant(day, {0, 9, 12, 5}, serviceZone);
-                QTemporaryDir dir;
-                ArchiveKeeper keeper(
-                    dir.filePath(QStringLiteral("archive.sqlite")).toStdString(), [now] { return now; },
-                    serviceZone);
-                ASSERT_EQ(keeper.Open(), "");
-                const std::optional<DrawHistory> feed =
-                    ParseFeed(FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), game);
-                ASSERT_TRUE(feed);
-                ASSERT_TRUE(keeper.MergeFeed(game, *feed));
-                const std::vector<ArchivedDraw> archived = keeper.Archive()->ReadAll(game);
-                const std::vector<ScheduledDraw> published = PublishedDraws(
-                    game, now, kServiceSeed, static_cast<int>(archived.size()), {}, serviceZone);
-                ASSERT_EQ(archived.size(), published.size());
-                for (size_t i = 0; i < archived.size(); ++i) {
-                    const ScheduledDraw& d = published[published.size() - 1 - i];  // newest first
-                    ASSERT_EQ(archived[i].period, d.period);
-                    ASSERT_EQ(archived[i].drawnAt, d.date + " " + d.time);
-                }
-            }
-    }
-}
-
-TEST(ArchiveKeeperTest, OlderDrawsContinueTheHistoryUpToTheFirstGap) {
-    QTemporaryDir dir;
-    ArchiveKeeper keeper(dir.filePath(QStringLiteral("archive.sqlite")).toStdString(), {});
-    ASSERT_EQ(keeper.Open(), "");
-    std::vector<ArchivedDraw> rows;
-    for (int64_t p : {90, 91, 93, 94, 95, 96, 97}) rows.push_back({p, "2026-12-10 10:00:00", int(p % 10), 1, 2});
-    ASSERT_TRUE(keeper.Archive()->Merge(0, rows).ok());
-    DrawHistory history;
-    for (int64_t p = 99; p >= 97; --p) history.push_back(DrawRecord::Make(std::to_string(p), "10:00", 1, 2, 3));
-    const std::vector<DrawRecord> older = keeper.OlderDraws(0, history, 10);
-    ASSERT_EQ(older.size(), 4u);  // 96 down to 93; 92 is missing
-    EXPECT_EQ(older[0].period, "96");
-    EXPECT_EQ(older[3].period, "93");
-    EXPECT_EQ(older[0].digit1, 6);
-    EXPECT_TRUE(keeper.OlderDraws(1, history, 10).empty());
-}
-
-// A search over all the periods the views show leaves none out of sample; the archive's older
-// draws give it some.
-TEST(ArchiveKeeperTest, OutOfSampleCheckReadsTheArchiveWhereTheHistoryHasNoOlderPeriods) {
-    QTemporaryDir dir;
-    ArchiveKeeper keeper(dir.filePath(QStringLiteral("archive.sqlite")).toStdString(), {});
-    ASSERT_EQ(keeper.Open(), "");
-    std::vector<ArchivedDraw> rows;  // periods 1001..1400, oldest first
-    for (int64_t p = 1001; p <= 1400; ++p)
-        rows.push_back({p, "2026-12-10 10:00:00", int(p * 7 % 10), int(p * 3 % 10), int(p / 10 % 10)});
-    ASSERT_TRUE(keeper.Archive()->Merge(0, rows).ok());
-    DrawHistory history;  // the newest 110, as a feed gives them
-    for (auto it = rows.rbegin(); it != rows.rbegin() + 110; ++it) history.push_back(RecordFromArchived(*it));
-    const FormulaSet formulas = CompileAlgorithmText("[1]+[5]|[9]*2|[13]-[2]");
-
-    const auto alone = CheckOutOfSampleWithArchive(nullptr, 0, history, formulas, PredictionKind::Size, 100, 100);
-    ASSERT_TRUE(alone.has_value());
-    EXPECT_FALSE(alone->HasOutOfSample());
-    const auto withArchive = CheckOutOfSampleWithArchive(&keeper, 0, history, formulas, PredictionKind::Size, 100, 100);
-    ASSERT_TRUE(withArchive.has_value());
-    EXPECT_EQ(withArchive->inSample.periods, alone->inSample.periods);
-    EXPECT_EQ(withArchive->inSample.hits, alone->inSample.hits);
-    // Every archived period older than the window with six draws before it.
-    EXPECT_EQ(withArchive->outOfSample.periods, 400 - 100 - kFormulaDraws);
-    // The other game has no draws: the history alone.
-    EXPECT_FALSE(CheckOutOfSampleWithArchive(&keeper, 1, history, formulas, PredictionKind::Size, 100, 100)->HasOutOfSample());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "app/program.hpp"
 #include "net/string_cipher.hpp"
 #include "service/results_service.hpp"
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 #include "program/event_map.hpp"
 #include "tests/support/machine_zones.hpp"
 #include "ui/main_window.hpp"
@@ -108,21 +108,26 @@ protected:
         ASSERT_TRUE(WaitForRefresh());
     }
 
-    // Waits until no refresh is in flight (at least one has finished since the call).
+    // Waits until no refresh is in flight (at least one has finished since the call) and its
+    // feed is in the archive.
     bool WaitForRefresh(int timeoutMs = 20000) {
         QSignalSpy spy(program_.get(), &Program::refreshFinished);
         if (!program_->RefreshInFlight() && spy.count() == 0) {
             // Nothing running: nothing to wait for.
-            return true;
+            return QTest::qWaitFor([&] { return !program_->ArchiveMergePending(); }, timeoutMs);
         }
-        return QTest::qWaitFor([&] { return spy.count() > 0 && !program_->RefreshInFlight(); }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] { return spy.count() > 0 && !program_->RefreshInFlight() && !program_->ArchiveMergePending(); },
+            timeoutMs);
     }
 
     // Clicks 刷新 and waits for the pass to finish.
     void RefreshAndWait() {
         QSignalSpy spy(program_.get(), &Program::refreshFinished);
         program_->Refresh();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0 && !program_->RefreshInFlight(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return spy.count() > 0 && !program_->RefreshInFlight() && !program_->ArchiveMergePending(); },
+            20000));
     }
 
     MainWindow& window() { return *program_->Window(); }

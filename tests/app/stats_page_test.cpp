@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/significance_text.hpp"
+#include "stats/significance_text.hpp"
 #include "app/stats_page.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/hit_stats.hpp"

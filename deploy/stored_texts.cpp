@@ -1,4 +1,4 @@
-#include "tools/stored_texts.hpp"
+#include "deploy/stored_texts.hpp"
 
 #include "stored_texts_generated.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The program's draw archive: opened once at start-up, every parsed feed merged into it on the
-// user-interface thread (a 110-line merge takes well under a millisecond), and the running count
-// of conflicts the status bar shows.
+// The program's draw archive: opened once at start-up, every parsed feed merged into it (by the
+// program's archive worker through a connection of its own, or here), and the running count of
+// conflicts the status bar shows.
 
 #include <array>
 #include <chrono>
@@ -39,6 +39,8 @@ public:
     // One refresh's parsed feed (newest first), dated by the clock on the service's zone, in one
     // transaction. nullopt without an archive.
     std::optional<MergeResult> MergeFeed(int game, const DrawHistory& feed);
+    // Counts the new conflicts of a merge made elsewhere.
+    void CountMerged(int game, const MergeResult& result);
     // Counts again after something other than a feed changed the archive (an import).
     void Recount();
 

@@ -1,4 +1,4 @@
-#include "alerts/outcome_stats.hpp"
+#include "alerts/outcome_stats_table.hpp"
 
 #include "core/classify.hpp"
 #include "core/text.hpp"

@@ -1,4 +1,4 @@
-#include "app/backtest_figures.hpp"
+#include "archive/backtest_figures.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -74,17 +74,22 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
     }
     std::vector<JudgedPeriod> newestFirst(judged.rbegin(), judged.rend());
     f.significance = AssessRun(newestFirst);
-    f.significance.chances.clear();  // the page has no use for a copy per period
+    std::vector<double>().swap(f.significance.chances);  // the page has no use for a copy per period
+    std::vector<JudgedPeriod>().swap(newestFirst);
 
     // Rolling sums over the judged periods.
     const size_t w = static_cast<size_t>(f.window);
     if (judged.size() >= w) {
-        RollingFigures all;
+        // Only the points ThinPoints would keep are made: a long range never holds its whole
+        // rolling line in memory.
         const size_t n = judged.size() - w + 1;
-        all.accuracy.reserve(n);
-        all.baseline.reserve(n);
-        all.bandLow.reserve(n);
-        all.bandHigh.reserve(n);
+        const size_t step = maxPoints < 2 || n <= maxPoints ? 1 : (n - 1 + (maxPoints - 2)) / (maxPoints - 1);
+        RollingFigures& all = f.rolling;
+        const size_t kept = std::min(n, maxPoints < 2 ? n : maxPoints);
+        all.accuracy.reserve(kept);
+        all.baseline.reserve(kept);
+        all.bandLow.reserve(kept);
+        all.bandHigh.reserve(kept);
         double hits = 0, mean = 0, variance = 0;
         for (size_t i = 0; i < judged.size(); ++i) {
             const JudgedPeriod& in = judged[i];
@@ -98,6 +103,8 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
                 variance -= out.chance * (1 - out.chance);
             }
             if (i + 1 < w) continue;
+            const size_t point = i + 1 - w;
+            if (point % step != 0 && point != n - 1) continue;
             const double x = static_cast<double>(periods[i]);
             const double base = mean / static_cast<double>(w);
             const double spread = kZ95 * std::sqrt(std::max(variance, 0.0)) / static_cast<double>(w);
@@ -106,10 +113,6 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
             all.bandLow.push_back({x, std::max(0.0, base - spread)});
             all.bandHigh.push_back({x, std::min(1.0, base + spread)});
         }
-        f.rolling.accuracy = ThinPoints(all.accuracy, maxPoints);
-        f.rolling.baseline = ThinPoints(all.baseline, maxPoints);
-        f.rolling.bandLow = ThinPoints(all.bandLow, maxPoints);
-        f.rolling.bandHigh = ThinPoints(all.bandHigh, maxPoints);
     }
 
     const std::array<int64_t, 28> counts = draws.SumCounts();

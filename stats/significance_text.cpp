@@ -1,4 +1,4 @@
-#include "app/significance_text.hpp"
+#include "stats/significance_text.hpp"
 
 #include <cmath>
 #include <cstdio>

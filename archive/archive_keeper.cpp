@@ -1,4 +1,4 @@
-#include "app/archive_keeper.hpp"
+#include "archive/archive_keeper.hpp"
 
 #include <algorithm>
 
@@ -24,8 +24,12 @@ std::string ArchiveKeeper::Open() {
 std::optional<MergeResult> ArchiveKeeper::MergeFeed(int game, const DrawHistory& feed) {
     if (!archive_ || feed.empty()) return std::nullopt;
     MergeResult result = archive_->Merge(game, feed, FeedDateTimeText(clock_(), zone_));
-    if (game >= 0 && game < static_cast<int>(conflicts_.size())) conflicts_[static_cast<size_t>(game)] += result.newConflicts;
+    CountMerged(game, result);
     return result;
+}
+
+void ArchiveKeeper::CountMerged(int game, const MergeResult& result) {
+    if (game >= 0 && game < static_cast<int>(conflicts_.size())) conflicts_[static_cast<size_t>(game)] += result.newConflicts;
 }
 
 void ArchiveKeeper::Recount() {

@@ -1,4 +1,4 @@
-#include "alerts/outcome_stats.hpp"
+#include "alerts/outcome_stats_table.hpp"
 #include "history_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,32 @@
+#include "archive/backtest_job.hpp"
+
+namespace qivra {
+
+BacktestOutcome RunBacktestJob(const BacktestRequest& request, const std::atomic<bool>& cancel,
+                               const BacktestProgress& progress) {
+    BacktestOutcome outcome;
+    // The file was checked when the program opened it.
+    DrawArchive::Opening opening = DrawArchive::Open(request.archivePath);
+    if (!opening.archive) {
+        outcome.error = opening.report.Message();
+        return outcome;
+    }
+    const BacktestDraws draws = LoadBacktestDraws(*opening.archive, request.game, request.range);
+    if (cancel.load()) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    BacktestControl control;
+    control.cancel = &cancel;
+    control.progress = progress;
+    BacktestRun run = RunBacktest(draws, {request.subject}, control);
+    if (run.cancelled || run.results.empty()) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.figures =
+        ComputeBacktestFigures(draws, request.subject, std::move(run.results.front()), request.window);
+    return outcome;
+}
+
+}  // namespace qivra
