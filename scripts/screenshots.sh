@@ -20,7 +20,7 @@ game=0
 work=$(mktemp -d)
 service_pid=""
 trap '[ -n "$service_pid" ] && kill "$service_pid"; rm -rf "$work"' EXIT
-"$build/service/qivra28-service" --history-csv "$game,3,$work/history.csv" > /dev/null
+"$build/service/qivra28-service" --bias "$game:0.6" --history-csv "$game,3,$work/history.csv" > /dev/null
 "$build/service/qivra28-service" --bias "$game:0.6" > /dev/null 2>&1 &
 service_pid=$!
 for _ in $(seq 1 50); do curl -fs -o /dev/null --max-time 1 "$config_url" && break; sleep 0.2; done

@@ -22,9 +22,9 @@ int HistoryDrawCount(int game, int days) {
 }
 
 std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint64_t seed, int days,
-                       FeedZone zone) {
+                       FeedZone zone, const DrawBias& bias) {
     const std::vector<ScheduledDraw> draws =
-        PublishedDraws(game, now, seed, HistoryDrawCount(game, days), {}, zone);
+        PublishedDraws(game, now, seed, HistoryDrawCount(game, days), bias, zone);
     std::string out = "period,date-time,d1,d2,d3,sum\n";
     out.reserve(out.size() + draws.size() * 40);
     for (auto it = draws.rbegin(); it != draws.rend(); ++it) {
@@ -35,14 +35,14 @@ std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint
 }
 
 int WriteHistoryCsvCommand(const std::string& game, const std::string& days, const std::string& file, uint64_t seed,
-                           std::ostream& err) {
+                           std::ostream& err, const DrawBias& bias) {
     const bool gameOk = game == "0" || game == "1";
     const bool daysOk = IsIntegerText(days) && Trim(days).size() <= 5 && IntegerValue(days) >= 1;
     if (!gameOk || !daysOk) {
         err << "qivra28-service: --history-csv wants GAME (0 or 1) and DAYS (1..99999)\n";
         return 2;
     }
-    const std::string text = HistoryCsv(IntegerValue(game), std::chrono::system_clock::now(), seed, IntegerValue(days));
+    const std::string text = HistoryCsv(IntegerValue(game), std::chrono::system_clock::now(), seed, IntegerValue(days), {}, bias);
     std::string tmp = file + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     bool ok = fd >= 0;

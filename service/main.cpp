@@ -29,11 +29,20 @@ int main(int argc, char** argv) {
         {"bias", 0, "GAME:P[:FROM]",
          "draw game GAME (0 or 1) unfairly: sums of FROM (default 14) and more with probability P, e.g. 0:0.6 "
          "(default off: every game draws fairly)"},
-        {"history-csv", 0, "GAME,DAYS,FILE", "write DAYS days of the game's history as an archive CSV to FILE and exit"},
+        {"history-csv", 0, "GAME,DAYS,FILE", "write DAYS days of the game's history as an archive CSV to FILE and exit (with --bias: the biased draws the service would serve)"},
     };
     const qivra::CommandLine line = qivra::ParseCommandLine(form, argc, argv, std::cout, std::cerr);
     if (line.exitStatus) return *line.exitStatus;
 
+    qivra::DrawBias bias;
+    if (const auto value = line.Value("bias")) {
+        const auto parsed = qivra::ParseDrawBias(*value);
+        if (!parsed) {
+            std::cerr << "qivra28-service: not a bias (GAME:P[:FROM]): " << *value << "\n";
+            return 2;
+        }
+        bias = *parsed;
+    }
     if (const auto value = line.Value("history-csv")) {
         // The file name may hold commas of its own: only the first two separate.
         const size_t first = value->find(',');
@@ -44,20 +53,11 @@ int main(int argc, char** argv) {
         }
         return qivra::WriteHistoryCsvCommand(value->substr(0, first), value->substr(first + 1, second - first - 1),
                                              value->substr(second + 1), qivra::ResultsService::Options{}.seed,
-                                             std::cerr);
+                                             std::cerr, bias);
     }
 
     int port = QIVRA_SERVICE_PORT;
     const std::string bind = line.Value("bind").value_or("127.0.0.1");
-    qivra::DrawBias bias;
-    if (const auto value = line.Value("bias")) {
-        const auto parsed = qivra::ParseDrawBias(*value);
-        if (!parsed) {
-            std::cerr << "qivra28-service: not a bias (GAME:P[:FROM]): " << *value << "\n";
-            return 2;
-        }
-        bias = *parsed;
-    }
     if (const auto value = line.Value("port")) {
         if (!qivra::IsIntegerText(*value) || qivra::Trim(*value).size() > 5 || qivra::IntegerValue(*value) < 0 ||
             qivra::IntegerValue(*value) > 65535) {

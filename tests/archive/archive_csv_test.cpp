@@ -8,6 +8,8 @@
 
 #include "archive_fixture.hpp"
 #include "core/text.hpp"
+#include "service/draw_bias.hpp"
+#include "service/draw_schedule.hpp"
 #include "service/history_csv.hpp"
 
 namespace qivra {
@@ -94,6 +96,22 @@ TEST(ArchiveCsv, ReadsGbkSpreadsheetsAndTheServiceHistory) {
     for (const char* days : {"0", "x", "-1"}) EXPECT_EQ(WriteHistoryCsvCommand("0", days, written.string(), 1, err), 2);
     EXPECT_EQ(WriteHistoryCsvCommand("2", "1", written.string(), 1, err), 2);
     EXPECT_EQ(WriteHistoryCsvCommand("1", "1", (dir / "missing" / "x.csv").string(), 1, err), 1);
+
+    // With a bias, the draws a service with that bias serves, so they import beside its feeds.
+    const DrawBias bias = *ParseDrawBias("1:0.9");
+    const auto now = std::chrono::system_clock::now();
+    const CsvParseResult biased = ParseArchiveCsv(HistoryCsv(1, now, 28028, 1, {}, bias));
+    ASSERT_TRUE(biased.ok()) << biased.Message();
+    const std::vector<ScheduledDraw> served = PublishedDraws(1, now, 28028, 50, bias);
+    ASSERT_GE(biased.rows.size(), served.size());
+    int big = 0;
+    for (size_t i = 0; i < served.size(); ++i) {
+        const ArchivedDraw& row = biased.rows[biased.rows.size() - 1 - i];
+        EXPECT_EQ(row.period, served[i].period);
+        EXPECT_EQ(row.sum(), served[i].a + served[i].b + served[i].c);
+        big += row.sum() >= 14 ? 1 : 0;
+    }
+    EXPECT_GT(big, 35);
 }
 
 TEST(ArchiveCsv, ABadRowRefusesTheWholeFile) {
