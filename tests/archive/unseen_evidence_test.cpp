@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 
+#include "archive/evidence_book.hpp"
 #include "custom/algorithm_search.hpp"
 #include "stats/hit_chance.hpp"
 
@@ -121,6 +124,47 @@ TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
     const std::vector<JudgedPeriod> grown = judged(later);
     EXPECT_EQ(grown.size(), now.size() + 200);
     for (const JudgedPeriod& p : grown) EXPECT_DOUBLE_EQ(p.chance, 0.5);
+}
+
+// Fed a refresh at a time, the book holds what judging the whole archive at once gives: the
+// same periods (gaps skipped alike), the same chances, the same evidence.
+TEST(UnseenEvidence, TheBookFedInStepsHoldsTheWholeArchivesEvidence) {
+    std::ifstream in(std::string(QIVRA_PLAN_DEFINITIONS_DIR) + "/named_plans.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const PlanListResult plans = ParsePlanList(text.str());
+    ASSERT_GE(plans.plans.size(), 3u);
+    std::vector<ArchivedDraw> rows = FairRows(7000, 400, 11);
+    rows.erase(rows.begin() + 200, rows.begin() + 203);  // a gap of three periods
+    const CustomAlgorithm algorithm{"手写", "[1]+[5]|[9]|[2]*[3]"};
+    const UnseenPeriods typedAt = UnseenPeriodsOf(AlgorithmOrigin::Typed(FeedAt(rows[150].drawnAt)), 1, rows);
+    const std::vector<EvidenceSubject> subjects = {EvidenceSubject::ForPlan(plans.plans[0]),
+                                                   EvidenceSubject::ForPlan(plans.plans[2]),
+                                                   EvidenceSubject::ForAlgorithm(algorithm, typedAt)};
+    EvidenceBook book(subjects);
+    for (size_t from = 0; from < rows.size(); from += 37)
+        book.Feed({rows.begin() + static_cast<std::ptrdiff_t>(from),
+                   rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + 37))});
+    book.Feed(rows);  // nothing new: nothing counted twice
+    EXPECT_EQ(book.NewestPeriod(), rows.back().period);
+
+    const BacktestDraws all(rows, 0, rows.front().period);
+    for (size_t s = 0; s < subjects.size(); ++s)
+        for (int k = 0; k < kPlayTypeCount; ++k) {
+            SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(k));
+            BacktestSubject subject = subjects[s].rule;
+            subject.kind = static_cast<PredictionKind>(k);
+            const BacktestResult result = RunBacktest(all, {subject}).results.at(0);
+            const std::vector<JudgedPeriod> judged =
+                UnseenJudgedPeriods(all, subject, result, subjects[s].unseen);
+            const EvidenceState whole = EvidenceOver(judged);
+            const EvidenceState& fed = book.State(s, subject.kind);
+            EXPECT_EQ(fed.Periods(), whole.Periods());
+            EXPECT_NEAR(fed.LogValue(), whole.LogValue(), 1e-9);
+        }
+    // The typed algorithm counts only what came after it.
+    EXPECT_LT(book.State(2, PredictionKind::Size).Periods(),
+              book.State(0, PredictionKind::Size).Periods() - 140);
 }
 
 TEST(UnseenEvidence, AllPeriodsOfABuiltInPlanCount) {
