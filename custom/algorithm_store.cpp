@@ -201,7 +201,8 @@ std::string UnstorableReason(const std::vector<CustomAlgorithm>& rows) {
 StoreUpdateResult EditStoreFile(
     const std::string& path, bool replaceDamaged, std::chrono::milliseconds lockWait,
     const std::function<std::optional<std::vector<CustomAlgorithm>>(const std::vector<CustomAlgorithm>&)>&
-        edit) {
+        edit,
+    const StoreCompanion& companion = {}) {
     StoreUpdateResult result;
     const std::string dir = ParentDirectory(path);
     if (!MakeDirectories(dir)) {
@@ -234,6 +235,7 @@ StoreUpdateResult EditStoreFile(
     std::optional<std::vector<CustomAlgorithm>> next = edit(current);
     if (!next) {
         result.rows = std::move(current);
+        if (companion) companion(result.rows);
         return result;
     }
     const std::optional<std::string> bytes = SerializeStore(*next);
@@ -248,6 +250,7 @@ StoreUpdateResult EditStoreFile(
         return result;
     }
     result.rows = std::move(*next);
+    if (companion) companion(result.rows);
     return result;
 }
 
@@ -297,12 +300,12 @@ std::optional<std::vector<CustomAlgorithm>> ApplyStoreChange(const std::vector<C
 }
 
 StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& change, bool replaceDamaged,
-                                  std::chrono::milliseconds lockWait) {
+                                  std::chrono::milliseconds lockWait, const StoreCompanion& companion) {
     if (change.kind == StoreChange::Kind::Add)
         if (std::string why = ValidateAlgorithm(change.row); !why.empty()) return {{}, why};
-    return EditStoreFile(path, replaceDamaged, lockWait, [&change](const std::vector<CustomAlgorithm>& rows) {
-        return ApplyStoreChange(rows, change);
-    });
+    return EditStoreFile(
+        path, replaceDamaged, lockWait,
+        [&change](const std::vector<CustomAlgorithm>& rows) { return ApplyStoreChange(rows, change); }, companion);
 }
 
 std::string DefaultStorePath(const std::string& programDir) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,12 +87,17 @@ struct StoreUpdateResult {
     bool ok() const { return error.empty(); }
 };
 
+// Runs under the store's lock once a change has been written (or found nothing to do), with
+// the rows the store now holds: files that go with the store follow it in the same turn.
+using StoreCompanion = std::function<void(const std::vector<CustomAlgorithm>& rows)>;
+
 // Reads the store under its lock, applies the change to what it holds and writes the result
 // as SaveStoreFile does. A damaged store is left as it is unless replaceDamaged is set; then the
 // change applies to an empty list.
 StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& change,
                                   bool replaceDamaged = false,
-                                  std::chrono::milliseconds lockWait = kStoreLockWait);
+                                  std::chrono::milliseconds lockWait = kStoreLockWait,
+                                  const StoreCompanion& companion = {});
 
 // The store beside the program when its folder is writable, otherwise in the user's data
 // folder ($XDG_DATA_HOME or ~/.local/share)/Qivra28/.
