@@ -1,0 +1,185 @@
+#include "cli/cli.hpp"
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "archive/archive_csv.hpp"
+#include "archive/draw_archive.hpp"
+#include "cli/output.hpp"
+#include "core/command_line.hpp"
+
+namespace qivra::cli {
+namespace {
+
+constexpr const char* kProgram = "qivra28-cli";
+const char* const kGameNames[] = {"PC蛋蛋幸运28", "加拿大夜场28"};
+constexpr int kGames = 2;
+
+// A failure the user is told of in one line; the command ends with status 1.
+struct Failure {
+    std::string message;
+};
+
+struct Options {
+    std::string archivePath;
+    std::string format = "table";
+    bool verbose = false;
+    int game = -1;  // -1: every game, where a command allows it
+    std::string file;
+};
+
+Format FormatOf(const std::string& name) {
+    if (name == "csv") return Format::Csv;
+    if (name == "json") return Format::Json;
+    return Format::Table;
+}
+
+std::unique_ptr<DrawArchive> OpenArchive(const Options& options, const Environment& env, std::ostream& err) {
+    const std::filesystem::path path =
+        !options.archivePath.empty()      ? std::filesystem::path(options.archivePath)
+        : !env.defaultArchivePath.empty() ? std::filesystem::path(env.defaultArchivePath)
+                                          : DefaultArchivePath();
+    DrawArchive::Opening opening = DrawArchive::Open(path, env.now);
+    if (!opening.archive) throw Failure{"存档无法打开：" + opening.report.Message()};
+    // A damaged archive was moved aside and a new one started: the user must hear of it.
+    if (const std::string told = opening.report.Message(); !told.empty())
+        err << kProgram << ": " << told << "\n";
+    return std::move(opening.archive);
+}
+
+Form ArchiveInfo(const DrawArchive& archive, int onlyGame) {
+    Form form;
+    form.columns = {"game",           "name",          "draws",   "first_period", "last_period",
+                    "first_drawn_at", "last_drawn_at", "missing", "gaps",         "conflicts"};
+    for (int g = 0; g < kGames; ++g) {
+        if (onlyGame >= 0 && g != onlyGame) continue;
+        const GameSummary s = archive.Summary(g);
+        const size_t gaps = archive.Gaps(g, static_cast<size_t>(-1)).size();
+        using nlohmann::json;
+        form.rows.push_back({g, kGameNames[g], s.draws, s.draws ? json(s.firstPeriod) : json(),
+                             s.draws ? json(s.lastPeriod) : json(), s.draws ? json(s.firstDrawnAt) : json(),
+                             s.draws ? json(s.lastDrawnAt) : json(), s.missing, gaps, s.conflicts});
+    }
+    return form;
+}
+
+void AddArchiveCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                        std::ostream& err, const Environment& env) {
+    CLI::App* archive =
+        app.add_subcommand("archive", "the draw archive: facts, CSV import and export, integrity");
+    archive->require_subcommand(1);
+
+    CLI::App* info = archive->add_subcommand("info", "size, span, gaps and conflicts of each game");
+    info->add_option("--game", o.game, "only this game (0 or 1)")->check(CLI::Range(0, kGames - 1));
+    info->callback([&] {
+        action = [&] {
+            const auto a = OpenArchive(o, env, err);
+            Write(ArchiveInfo(*a, o.game), FormatOf(o.format), out);
+        };
+    });
+
+    CLI::App* import = archive->add_subcommand(
+        "import",
+        "merge an archive CSV into one game, all or nothing (any bad or conflicting row refuses the file)");
+    import->add_option("FILE", o.file, "the CSV file")->required();
+    import->add_option("--game", o.game, "the game the file holds (0 or 1)")
+        ->required()
+        ->check(CLI::Range(0, kGames - 1));
+    import->callback([&] {
+        action = [&] {
+            const auto a = OpenArchive(o, env, err);
+    const CsvImportResult imported = ImportArchiveCsv(*a, o.game, o.file);
+    if (!imported.ok()) throw Failure{"导入失败：" + imported.Message()};
+    Form form;
+    form.columns = {"game", "inserted", "unchanged", "conflicts"};
+    form.rows.push_back(
+        {o.game, imported.merge.inserted, imported.merge.unchanged, imported.merge.conflicts});
+    Write(form, FormatOf(o.format), out);
+};
+}  // namespace
+);
+
+CLI::App* exportCommand =
+    archive->add_subcommand("export", "write one game's archive as CSV (the file is replaced whole)");
+exportCommand->add_option("FILE", o.file, "the CSV file to write")->required();
+exportCommand->add_option("--game", o.game, "the game (0 or 1)")
+    ->required()
+    ->check(CLI::Range(0, kGames - 1));
+exportCommand->callback([&] {
+    action = [&] {
+        const auto a = OpenArchive(o, env, err);
+        const CsvExportResult exported = ExportArchiveCsv(*a, o.game, o.file);
+        if (!exported.ok()) throw Failure{"导出失败，原文件未改动：" + exported.error};
+        Form form;
+        form.columns = {"game", "rows"};
+        form.rows.push_back({o.game, exported.rows});
+        Write(form, FormatOf(o.format), out);
+    };
+});
+
+CLI::App* check = archive->add_subcommand("check", "the full integrity check of the archive file");
+check->callback([&] {
+    action = [&] {
+        const auto a = OpenArchive(o, env, err);
+        const std::string problem = a->Check(true);
+        if (!problem.empty()) throw Failure{"存档检查未通过：" + problem};
+        Form form;
+        form.columns = {"archive", "check"};
+        form.rows.push_back({a->path().string(), "ok"});
+        Write(form, FormatOf(o.format), out);
+    };
+});
+}  // namespace qivra::cli
+
+}  // namespace
+
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Environment& env) {
+    CLI::App app{
+        "Qivra28's archive and figures from the command line: the same archive, algorithm store and "
+        "figures as the window.",
+        kProgram};
+    app.set_version_flag("--version", [] {
+        std::string v = CommandLineVersion(kProgram);
+        if (!v.empty() && v.back() == '\n') v.pop_back();
+        return v;
+    }());
+    app.require_subcommand(1);
+    app.fallthrough();
+    Options o;
+    app.add_option("--archive", o.archivePath,
+                   "the draw archive (default: the user's data folder's archive.sqlite)");
+    app.add_option("--format", o.format, "how results are printed")
+        ->check(CLI::IsMember({"table", "csv", "json"}))
+        ->capture_default_str();
+    app.add_flag("--verbose", o.verbose, "write the log to standard error too");
+
+    std::function<void()> action;
+    AddArchiveCommands(app, o, action, out, err, env);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            app.exit(e, out, err);
+            return 0;
+        }
+        err << kProgram << ": " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    if (!action) return 0;
+    try {
+        action();
+    } catch (const Failure& f) {
+        err << kProgram << ": " << f.message << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace qivra::cli

@@ -1,0 +1,23 @@
+#pragma once
+// qivra28-cli's commands, run in-process: the executable's main and the tests call the same
+// function. Exit status 0 for success, 1 for a failure, 2 for a misuse of the command line;
+// errors go to err in one line, results alone to out.
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace qivra::cli {
+
+struct Environment {
+    // The archive when --archive is not given; empty: the user's data folder's.
+    std::string defaultArchivePath;
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
+};
+
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Environment& env = {});
+
+}  // namespace qivra::cli
