@@ -3,13 +3,20 @@
 #include <CLI/CLI.hpp>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include "archive/archive_csv.hpp"
 #include "archive/draw_archive.hpp"
+#include "cli/collect.hpp"
 #include "cli/output.hpp"
 #include "core/command_line.hpp"
+#include "core/log.hpp"
+#include "net/cookie_store.hpp"
+#include "net/http_session.hpp"
+#include "tools/stored_texts.hpp"
 
 namespace qivra::cli {
 namespace {
@@ -134,6 +141,59 @@ check->callback([&] {
 });
 }  // namespace qivra::cli
 
+void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                       std::ostream& err, const Environment& env, int& status) {
+    CLI::App* collect = app.add_subcommand(
+        "collect",
+        "follow both games and merge every feed into the archive until stopped (SIGINT or SIGTERM)");
+    collect->callback([&] {
+        action = [&] {
+            std::atomic<bool> neverStopped{false};
+            CollectSetup setup;
+            setup.settings = env.settings ? *env.settings : CompiledInSettings();
+            setup.archivePath = !o.archivePath.empty() ? std::filesystem::path(o.archivePath)
+                                : !env.defaultArchivePath.empty()
+                                    ? std::filesystem::path(env.defaultArchivePath)
+                                    : DefaultArchivePath();
+            setup.http = std::make_shared<HttpSession>();
+            setup.now = env.now;
+            setup.stop = env.stop ? env.stop : &neverStopped;
+            setup.waitUntil =
+                env.waitUntil ? env.waitUntil : [&setup](std::chrono::system_clock::time_point until) {
+                    // Short steps, so a stop is seen within a fifth of a second.
+                    while (!setup.stop->load()) {
+                        const auto left = until - std::chrono::system_clock::now();
+                        if (left <= std::chrono::system_clock::duration::zero()) return;
+                        std::this_thread::sleep_for(std::min<std::chrono::system_clock::duration>(
+                            left, std::chrono::milliseconds(200)));
+                    }
+                };
+            CollectCounts counts;
+            status = Collect(setup, counts, err);
+            if (status != 0) return;
+            Form form;
+            form.columns = {"fetches", "failed_fetches", "inserted", "conflicts"};
+            form.rows.push_back({counts.fetches, counts.failedFetches, counts.inserted, counts.conflicts});
+            Write(form, FormatOf(o.format), out);
+        };
+    });
+}
+
+// --verbose: the log's lines on standard error.
+class StderrLog final : public LogSink {
+public:
+    explicit StderrLog(std::ostream& err) : err_(err) {}
+    void Write(LogLevel level, std::string_view category, std::string_view message) override {
+        static constexpr const char* kLevels[] = {"DEBUG", "INFO", "WARN", "ERROR"};
+        const std::lock_guard<std::mutex> hold(mutex_);
+        err_ << kLevels[static_cast<int>(level)] << " " << category << ": " << message << "\n";
+    }
+
+private:
+    std::ostream& err_;
+    std::mutex mutex_;
+};
+
 }  // namespace
 
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Environment& env) {
@@ -157,7 +217,9 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     app.add_flag("--verbose", o.verbose, "write the log to standard error too");
 
     std::function<void()> action;
+    int status = 0;
     AddArchiveCommands(app, o, action, out, err, env);
+    AddCollectCommand(app, o, action, out, err, env, status);
 
     try {
         app.parse(argc, argv);
@@ -170,6 +232,13 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         return 2;
     }
     if (!action) return 0;
+    if (o.verbose) SetLogSink(std::make_shared<StderrLog>(err));
+    struct SinkReset {
+        bool on;
+        ~SinkReset() {
+            if (on) SetLogSink(nullptr);
+        }
+    } sinkReset{o.verbose};
     try {
         action();
     } catch (const Failure& f) {
@@ -179,7 +248,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         err << kProgram << ": " << e.what() << "\n";
         return 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace qivra::cli
