@@ -12,6 +12,7 @@
 #include "archive/draw_archive.hpp"
 #include "cli/collect.hpp"
 #include "cli/output.hpp"
+#include "cli/search_command.hpp"
 #include "core/command_line.hpp"
 #include "core/log.hpp"
 #include "net/cookie_store.hpp"
@@ -36,6 +37,8 @@ struct Options {
     bool verbose = false;
     int game = -1;  // -1: every game, where a command allows it
     std::string file;
+    SearchRequest search;
+    std::string kind = "大小";
 };
 
 Format FormatOf(const std::string& name) {
@@ -65,7 +68,7 @@ Form ArchiveInfo(const DrawArchive& archive, int onlyGame) {
         if (onlyGame >= 0 && g != onlyGame) continue;
         const GameSummary s = archive.Summary(g);
         const size_t gaps = archive.Gaps(g, static_cast<size_t>(-1)).size();
-        using nlohmann::json;
+        using json = nlohmann::ordered_json;
         form.rows.push_back({g, kGameNames[g], s.draws, s.draws ? json(s.firstPeriod) : json(),
                              s.draws ? json(s.lastPeriod) : json(), s.draws ? json(s.firstDrawnAt) : json(),
                              s.draws ? json(s.lastDrawnAt) : json(), s.missing, gaps, s.conflicts});
@@ -179,6 +182,52 @@ void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action,
     });
 }
 
+void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                      std::ostream& err, const Environment& env, int& status) {
+    SearchRequest& request = o.search;
+    request.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string& kind = o.kind;
+    CLI::App* search = app.add_subcommand(
+        "search", "look for formulas meeting a threshold on the archive's newest draws, as 开始搜索 does");
+    search->add_option("--game", request.game, "the game (0 or 1)")
+        ->check(CLI::Range(0, 1))
+        ->capture_default_str();
+    search->add_option("--kind", kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
+        ->check([](const std::string& v) {
+            return KindNamed(v) ? std::string() : std::string("unknown play type");
+        })
+        ->capture_default_str();
+    search->add_option("--window", request.window, "periods judged (as 组合框5)")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    search->add_option("--mode", request.mode, "0 混合算法, 1 简易算法")
+        ->check(CLI::Range(0, 1))
+        ->capture_default_str();
+    search->add_option("--criterion", request.criterion, "0 正确≥, 1 错误≥, 2 当前连中, 3 当前连挂")
+        ->check(CLI::Range(0, 3))
+        ->capture_default_str();
+    search->add_option("--threshold", request.threshold, "the value the criterion must reach")
+        ->check(CLI::Range(0, 100000))
+        ->capture_default_str();
+    search->add_option("--jobs", request.jobs, "workers (default: the machine's cores)")
+        ->check(CLI::Range(1, 256));
+    search->add_option("--seed", request.seed, "seed of the formulas tried (default: random)");
+    search->callback([&] {
+        action = [&] {
+            request.kind = *KindNamed(kind);
+            request.progress = env.progressOnErr;
+            const auto a = OpenArchive(o, env, err);
+            const std::optional<SearchFind> find = RunSearch(*a, request, env.stop, err);
+            if (!find) {
+                err << "qivra28-cli: 搜索已停止，未找到符合条件的公式\n";
+                status = 1;
+                return;
+            }
+            Write(find->form, FormatOf(o.format), out);
+        };
+    });
+}
+
 // --verbose: the log's lines on standard error.
 class StderrLog final : public LogSink {
 public:
@@ -220,6 +269,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     int status = 0;
     AddArchiveCommands(app, o, action, out, err, env);
     AddCollectCommand(app, o, action, out, err, env, status);
+    AddSearchCommand(app, o, action, out, err, env, status);
 
     try {
         app.parse(argc, argv);

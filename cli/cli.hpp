@@ -26,6 +26,8 @@ struct Environment {
     const std::atomic<bool>* stop = nullptr;
     // Waits until a moment or until stop is set; empty: the real clock's wait, waking to stop.
     std::function<void(std::chrono::system_clock::time_point)> waitUntil;
+    // Standard error is a terminal: long commands show their progress there.
+    bool progressOnErr = false;
 };
 
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Environment& env = {});

@@ -1,5 +1,6 @@
 // qivra28-cli: the draw archive and the program's figures from a script.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <iostream>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
     qivra::cli::Environment env;
     env.stop = &stop;
+    env.progressOnErr = ::isatty(STDERR_FILENO) != 0;
     const int status = qivra::cli::Run(argc, argv, std::cout, std::cerr, env);
     if (!stop) pthread_kill(watcher.native_handle(), SIGUSR1);
     watcher.join();

@@ -30,7 +30,7 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-std::string CellText(const nlohmann::json& value) {
+std::string CellText(const nlohmann::ordered_json& value) {
     if (value.is_null()) return {};
     if (value.is_string()) return value.get<std::string>();
     return value.dump();
@@ -39,14 +39,14 @@ std::string CellText(const nlohmann::json& value) {
 void Write(const Form& form, Format format, std::ostream& out) {
     switch (format) {
         case Format::Json: {
-            nlohmann::json rows = nlohmann::json::array();
+            nlohmann::ordered_json rows = nlohmann::ordered_json::array();
             for (const auto& row : form.rows) {
-                nlohmann::json object = nlohmann::json::object();
+                nlohmann::ordered_json object = nlohmann::ordered_json::object();
                 for (size_t c = 0; c < form.columns.size() && c < row.size(); ++c)
                     object[form.columns[c]] = row[c];
                 rows.push_back(std::move(object));
             }
-            out << rows.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            out << rows.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
             return;
         }
         case Format::Csv: {

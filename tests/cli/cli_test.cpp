@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -143,6 +144,32 @@ TEST_F(CliTest, AFailureIsOneLineWithStatusOneAndChangesNothing) {
     const Result unwritable =
         Cli({"archive", "export", (dir_ / "no" / "such" / "x.csv").string(), "--game", "0"});
     EXPECT_EQ(unwritable.status, 1);
+}
+
+TEST_F(CliTest, SearchFindsAFormulaAndSaysHowLikelyLuckWas) {
+    const Result tooFew = Cli({"search", "--game", "1"});
+    EXPECT_EQ(tooFew.status, 1);
+    EXPECT_NE(tooFew.err.find("期数不足"), std::string::npos) << tooFew.err;
+
+    const std::string csv =
+        WriteFile("history.csv", HistoryCsv(1, std::chrono::system_clock::now(), 28028, 1));
+    ASSERT_EQ(Cli({"archive", "import", csv, "--game", "1"}).status, 0);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const Result found = Cli({"--format", "json", "search", "--game", "1", "--kind", "单双", "--window",
+                                  "20", "--threshold", "16", "--seed", "9", "--jobs", jobs});
+        ASSERT_EQ(found.status, 0) << found.err;
+        const auto row = nlohmann::json::parse(found.out).at(0);
+        EXPECT_GE(row.at("right").get<int>(), 16);
+        EXPECT_EQ(row.at("right").get<int>() + row.at("wrong").get<int>(), 20);
+        EXPECT_EQ(row.at("kind").get<std::string>(), "单双");
+        EXPECT_EQ(row.at("newest_period").get<int64_t>() - row.at("oldest_period").get<int64_t>(), 19);
+        const double expected = row.at("expected_by_luck").get<double>();
+        EXPECT_GT(expected, 0);
+        EXPECT_NEAR(row.at("luck_chance").get<double>(), 1 - std::exp(-expected), 1e-12);
+        EXPECT_GE(row.at("tried").get<int64_t>(), 1);
+    }
+    EXPECT_EQ(Cli({"search", "--kind", "大大"}).status, 2);
 }
 
 // The executable itself: statuses reach the shell, results stdout, errors stderr.
