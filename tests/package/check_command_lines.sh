@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The built executables answer --help and --version on stdout with status 0 before starting
 # anything (no display, no port), and refuse an unknown option on stderr with status 2.
-# usage: check_command_lines.sh <qivra28 or ""> <qivra28-service> <version>
+# usage: check_command_lines.sh <qivra28 or ""> <qivra28-service> <version> [<qivra28-cli> <completion>]
 set -uo pipefail
-program="$1" service="$2" version="$3"
+program="$1" service="$2" version="$3" cli="${4:-}" completion="${5:-}"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -34,6 +34,18 @@ if [ -n "$program" ]; then
   # Qt's own options are left alone; --help still answers before Qt starts.
   expect "$program" "-platform offscreen --help" 0 'Usage: qivra28 \[OPTION\]\.\.\..*--verbose.*--version.*' ""
   expect "$program" --bogus 2 "" "qivra28: unrecognized option '--bogus'.*"
+fi
+if [ -n "$cli" ]; then
+  expect "$cli" --version 0 "qivra28-cli \\(Qivra28\\) $v" ""
+  expect "$cli" --help 0 '.*Usage: qivra28-cli \[OPTIONS\] SUBCOMMAND.*archive.*collect.*search.*' ""
+  expect "$cli" "archive export --help" 0 '.*Usage: qivra28-cli archive export.*--game.*' ""
+  expect "$cli" --bogus 2 "" "qivra28-cli: .*"
+  expect "$cli" "archive info --game 7" 2 "" "qivra28-cli: .*"
+  # The completion file is valid bash and completes the subcommands.
+  bash -n "$completion" || fail "completion: not valid bash"
+  words="$(bash -c 'source "$1";
+    COMP_WORDS=(qivra28-cli arch); COMP_CWORD=1; _qivra28_cli; printf "%s " "${COMPREPLY[@]}"' _ "$completion")"
+  [ "$words" = "archive " ] || fail "completion of 'arch' gave '$words'"
 fi
 [ $status -eq 0 ] && echo "command lines OK"
 exit $status

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree's install rules, unpacks it into a scratch root and
-# checks what it holds: both executables (which must answer --version with the project's
+# checks what it holds: the three executables (which must answer --version with the project's
 # version), the desktop entry, the icon, the metainfo, the user unit, and dependencies that
 # dpkg-shlibdeps found from the binaries.
 # usage: check_package.sh <CPackConfig.cmake> <scratch dir> <version>
@@ -32,16 +32,18 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 echo "files:"
 (cd "$root" && find . -type f | sort | sed 's/^/  /')
-for f in usr/bin/qivra28 usr/bin/qivra28-service; do
+for f in usr/bin/qivra28 usr/bin/qivra28-service usr/bin/qivra28-cli; do
   [ -x "$root/$f" ] || fail "missing executable $f"
 done
 for f in usr/share/applications/qivra28.desktop usr/share/icons/hicolor/scalable/apps/qivra28.svg \
-         usr/share/metainfo/io.qivra.Qivra28.metainfo.xml usr/lib/systemd/user/qivra28-service.service; do
+         usr/share/metainfo/io.qivra.Qivra28.metainfo.xml usr/lib/systemd/user/qivra28-service.service \
+         usr/lib/systemd/user/qivra28-collect.service usr/share/man/man1/qivra28-cli.1 \
+         usr/share/bash-completion/completions/qivra28-cli; do
   [ -s "$root/$f" ] || fail "missing $f"
 done
 
 # The unpacked binaries run against the system's libraries; --version needs no display.
-for exe in qivra28 qivra28-service; do
+for exe in qivra28 qivra28-service qivra28-cli; do
   if [ -x "$root/usr/bin/$exe" ]; then
     got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$exe" --version)" || fail "$exe --version failed"
     [ "$got" = "$exe (Qivra28) $version" ] || fail "$exe --version printed '$got'"

@@ -1,0 +1,304 @@
+#include "cli/cli.hpp"
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "archive/archive_csv.hpp"
+#include "archive/draw_archive.hpp"
+#include "cli/collect.hpp"
+#include "cli/output.hpp"
+#include "cli/search_command.hpp"
+#include "core/command_line.hpp"
+#include "core/log.hpp"
+#include "net/cookie_store.hpp"
+#include "net/http_session.hpp"
+#include "deploy/stored_texts.hpp"
+
+namespace qivra::cli {
+namespace {
+
+constexpr const char* kProgram = "qivra28-cli";
+const char* const kGameNames[] = {"PC蛋蛋幸运28", "加拿大夜场28"};
+constexpr int kGames = 2;
+
+// A failure the user is told of in one line; the command ends with status 1.
+struct Failure {
+    std::string message;
+};
+
+struct Options {
+    std::string archivePath;
+    std::string format = "table";
+    bool verbose = false;
+    int game = -1;  // -1: every game, where a command allows it
+    std::string file;
+    SearchRequest search;
+    std::string kind = "大小";
+};
+
+Format FormatOf(const std::string& name) {
+    if (name == "csv") return Format::Csv;
+    if (name == "json") return Format::Json;
+    return Format::Table;
+}
+
+std::unique_ptr<DrawArchive> OpenArchive(const Options& options, const Environment& env, std::ostream& err) {
+    const std::filesystem::path path =
+        !options.archivePath.empty()      ? std::filesystem::path(options.archivePath)
+        : !env.defaultArchivePath.empty() ? std::filesystem::path(env.defaultArchivePath)
+                                          : DefaultArchivePath();
+    DrawArchive::Opening opening = DrawArchive::Open(path, env.now);
+    if (!opening.archive) throw Failure{"存档无法打开：" + opening.report.Message()};
+    // A damaged archive was moved aside and a new one started: the user must hear of it.
+    if (const std::string told = opening.report.Message(); !told.empty())
+        err << kProgram << ": " << told << "\n";
+    return std::move(opening.archive);
+}
+
+Form ArchiveInfo(const DrawArchive& archive, int onlyGame) {
+    Form form;
+    form.columns = {"game",           "name",          "draws",   "first_period", "last_period",
+                    "first_drawn_at", "last_drawn_at", "missing", "gaps",         "conflicts"};
+    for (int g = 0; g < kGames; ++g) {
+        if (onlyGame >= 0 && g != onlyGame) continue;
+        const GameSummary s = archive.Summary(g);
+        const size_t gaps = archive.Gaps(g, static_cast<size_t>(-1)).size();
+        using json = nlohmann::ordered_json;
+        form.rows.push_back({g, kGameNames[g], s.draws, s.draws ? json(s.firstPeriod) : json(),
+                             s.draws ? json(s.lastPeriod) : json(), s.draws ? json(s.firstDrawnAt) : json(),
+                             s.draws ? json(s.lastDrawnAt) : json(), s.missing, gaps, s.conflicts});
+    }
+    return form;
+}
+
+void AddArchiveCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                        std::ostream& err, const Environment& env) {
+    CLI::App* archive =
+        app.add_subcommand("archive", "the draw archive: facts, CSV import and export, integrity");
+    archive->require_subcommand(1);
+
+    CLI::App* info = archive->add_subcommand("info", "size, span, gaps and conflicts of each game");
+    info->add_option("--game", o.game, "only this game (0 or 1)")->check(CLI::Range(0, kGames - 1));
+    info->callback([&] {
+        action = [&] {
+            const auto a = OpenArchive(o, env, err);
+            Write(ArchiveInfo(*a, o.game), FormatOf(o.format), out);
+        };
+    });
+
+    CLI::App* import = archive->add_subcommand(
+        "import",
+        "merge an archive CSV into one game, all or nothing (any bad or conflicting row refuses the file)");
+    import->add_option("FILE", o.file, "the CSV file")->required();
+    import->add_option("--game", o.game, "the game the file holds (0 or 1)")
+        ->required()
+        ->check(CLI::Range(0, kGames - 1));
+    import->callback([&] {
+        action = [&] {
+            const auto a = OpenArchive(o, env, err);
+    const CsvImportResult imported = ImportArchiveCsv(*a, o.game, o.file);
+    if (!imported.ok()) throw Failure{"导入失败：" + imported.Message()};
+    Form form;
+    form.columns = {"game", "inserted", "unchanged", "conflicts"};
+    form.rows.push_back(
+        {o.game, imported.merge.inserted, imported.merge.unchanged, imported.merge.conflicts});
+    Write(form, FormatOf(o.format), out);
+};
+}  // namespace
+);
+
+CLI::App* exportCommand =
+    archive->add_subcommand("export", "write one game's archive as CSV (the file is replaced whole)");
+exportCommand->add_option("FILE", o.file, "the CSV file to write")->required();
+exportCommand->add_option("--game", o.game, "the game (0 or 1)")
+    ->required()
+    ->check(CLI::Range(0, kGames - 1));
+exportCommand->callback([&] {
+    action = [&] {
+        const auto a = OpenArchive(o, env, err);
+        const CsvExportResult exported = ExportArchiveCsv(*a, o.game, o.file);
+        if (!exported.ok()) throw Failure{"导出失败，原文件未改动：" + exported.error};
+        Form form;
+        form.columns = {"game", "rows"};
+        form.rows.push_back({o.game, exported.rows});
+        Write(form, FormatOf(o.format), out);
+    };
+});
+
+CLI::App* check = archive->add_subcommand("check", "the full integrity check of the archive file");
+check->callback([&] {
+    action = [&] {
+        const auto a = OpenArchive(o, env, err);
+        const std::string problem = a->Check(true);
+        if (!problem.empty()) throw Failure{"存档检查未通过：" + problem};
+        Form form;
+        form.columns = {"archive", "check"};
+        form.rows.push_back({a->path().string(), "ok"});
+        Write(form, FormatOf(o.format), out);
+    };
+});
+}  // namespace qivra::cli
+
+void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                       std::ostream& err, const Environment& env, int& status) {
+    CLI::App* collect = app.add_subcommand(
+        "collect",
+        "follow both games and merge every feed into the archive until stopped (SIGINT or SIGTERM)");
+    collect->callback([&] {
+        action = [&] {
+            std::atomic<bool> neverStopped{false};
+            CollectSetup setup;
+            setup.settings = env.settings ? *env.settings : CompiledInSettings();
+            setup.archivePath = !o.archivePath.empty() ? std::filesystem::path(o.archivePath)
+                                : !env.defaultArchivePath.empty()
+                                    ? std::filesystem::path(env.defaultArchivePath)
+                                    : DefaultArchivePath();
+            setup.http = std::make_shared<HttpSession>();
+            setup.now = env.now;
+            setup.stop = env.stop ? env.stop : &neverStopped;
+            setup.waitUntil =
+                env.waitUntil ? env.waitUntil : [&setup](std::chrono::system_clock::time_point until) {
+                    // Short steps, so a stop is seen within a fifth of a second.
+                    while (!setup.stop->load()) {
+                        const auto left = until - std::chrono::system_clock::now();
+                        if (left <= std::chrono::system_clock::duration::zero()) return;
+                        std::this_thread::sleep_for(std::min<std::chrono::system_clock::duration>(
+                            left, std::chrono::milliseconds(200)));
+                    }
+                };
+            CollectCounts counts;
+            status = Collect(setup, counts, err);
+            if (status != 0) return;
+            Form form;
+            form.columns = {"fetches", "failed_fetches", "inserted", "conflicts"};
+            form.rows.push_back({counts.fetches, counts.failedFetches, counts.inserted, counts.conflicts});
+            Write(form, FormatOf(o.format), out);
+        };
+    });
+}
+
+void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                      std::ostream& err, const Environment& env, int& status) {
+    SearchRequest& request = o.search;
+    request.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string& kind = o.kind;
+    CLI::App* search = app.add_subcommand(
+        "search", "look for formulas meeting a threshold on the archive's newest draws, as 开始搜索 does");
+    search->add_option("--game", request.game, "the game (0 or 1)")
+        ->check(CLI::Range(0, 1))
+        ->capture_default_str();
+    search->add_option("--kind", kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
+        ->check([](const std::string& v) {
+            return KindNamed(v) ? std::string() : std::string("unknown play type");
+        })
+        ->capture_default_str();
+    search->add_option("--window", request.window, "periods judged (as 组合框5)")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    search->add_option("--mode", request.mode, "0 混合算法, 1 简易算法")
+        ->check(CLI::Range(0, 1))
+        ->capture_default_str();
+    search->add_option("--criterion", request.criterion, "0 正确≥, 1 错误≥, 2 当前连中, 3 当前连挂")
+        ->check(CLI::Range(0, 3))
+        ->capture_default_str();
+    search->add_option("--threshold", request.threshold, "the value the criterion must reach")
+        ->check(CLI::Range(0, 100000))
+        ->capture_default_str();
+    search->add_option("--jobs", request.jobs, "workers (default: the machine's cores)")
+        ->check(CLI::Range(1, 256));
+    search->add_option("--seed", request.seed, "seed of the formulas tried (default: random)");
+    search->callback([&] {
+        action = [&] {
+            request.kind = *KindNamed(kind);
+            request.progress = env.progressOnErr;
+            const auto a = OpenArchive(o, env, err);
+            const std::optional<SearchFind> find = RunSearch(*a, request, env.stop, err);
+            if (!find) {
+                err << "qivra28-cli: 搜索已停止，未找到符合条件的公式\n";
+                status = 1;
+                return;
+            }
+            Write(find->form, FormatOf(o.format), out);
+        };
+    });
+}
+
+// --verbose: the log's lines on standard error.
+class StderrLog final : public LogSink {
+public:
+    explicit StderrLog(std::ostream& err) : err_(err) {}
+    void Write(LogLevel level, std::string_view category, std::string_view message) override {
+        static constexpr const char* kLevels[] = {"DEBUG", "INFO", "WARN", "ERROR"};
+        const std::lock_guard<std::mutex> hold(mutex_);
+        err_ << kLevels[static_cast<int>(level)] << " " << category << ": " << message << "\n";
+    }
+
+private:
+    std::ostream& err_;
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Environment& env) {
+    CLI::App app{
+        "Qivra28's archive and figures from the command line: the same archive, algorithm store and "
+        "figures as the window.",
+        kProgram};
+    app.set_version_flag("--version", [] {
+        std::string v = CommandLineVersion(kProgram);
+        if (!v.empty() && v.back() == '\n') v.pop_back();
+        return v;
+    }());
+    app.require_subcommand(1);
+    app.fallthrough();
+    Options o;
+    app.add_option("--archive", o.archivePath,
+                   "the draw archive (default: the user's data folder's archive.sqlite)");
+    app.add_option("--format", o.format, "how results are printed")
+        ->check(CLI::IsMember({"table", "csv", "json"}))
+        ->capture_default_str();
+    app.add_flag("--verbose", o.verbose, "write the log to standard error too");
+
+    std::function<void()> action;
+    int status = 0;
+    AddArchiveCommands(app, o, action, out, err, env);
+    AddCollectCommand(app, o, action, out, err, env, status);
+    AddSearchCommand(app, o, action, out, err, env, status);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            app.exit(e, out, err);
+            return 0;
+        }
+        err << kProgram << ": " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    if (!action) return 0;
+    if (o.verbose) SetLogSink(std::make_shared<StderrLog>(err));
+    struct SinkReset {
+        bool on;
+        ~SinkReset() {
+            if (on) SetLogSink(nullptr);
+        }
+    } sinkReset{o.verbose};
+    try {
+        action();
+    } catch (const Failure& f) {
+        err << kProgram << ": " << f.message << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << e.what() << "\n";
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace qivra::cli

@@ -1,0 +1,190 @@
+// qivra28-cli as a script uses it: help and version on standard output with status 0, a misuse
+// told in one line with status 2, a failure with status 1, and results alone on standard output
+// as a table, CSV or JSON.
+#include "cli/cli.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "service/history_csv.hpp"
+
+namespace qivra::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qivra_cli_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        env_.defaultArchivePath = (dir_ / "archive.sqlite").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    Result Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), "qivra28-cli");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int status = qivra::cli::Run(static_cast<int>(argv.size()), argv.data(), out, err, env_);
+        return {status, out.str(), err.str()};
+    }
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    fs::path dir_;
+    Environment env_;
+};
+
+TEST_F(CliTest, HelpVersionAndMisuse) {
+    const Result help = Cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("archive"), std::string::npos);
+    EXPECT_TRUE(help.err.empty());
+    const Result sub = Cli({"archive", "import", "--help"});
+    EXPECT_EQ(sub.status, 0);
+    EXPECT_NE(sub.out.find("--game"), std::string::npos);
+    const Result version = Cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("qivra28-cli (Qivra28) "), std::string::npos);
+
+    for (const std::vector<std::string>& misuse : {std::vector<std::string>{},
+                                                   {"nonsense"},
+                                                   {"archive"},
+                                                   {"archive", "import"},
+                                                   {"archive", "info", "--game", "2"},
+                                                   {"--format", "xml", "archive", "info"},
+                                                   {"archive", "info", "--bogus"}}) {
+        const Result r = Cli(misuse);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("qivra28-cli: ", 0), 0u) << r.err;
+    }
+    // Nothing was opened or made by a misuse.
+    EXPECT_FALSE(fs::exists(env_.defaultArchivePath));
+}
+
+TEST_F(CliTest, ImportInfoExportAndCheckInEveryFormat) {
+    const std::string csv =
+        WriteFile("history.csv", HistoryCsv(1, std::chrono::system_clock::now(), 28028, 1));
+    const Result imported = Cli({"--format", "json", "archive", "import", csv, "--game", "1"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const auto importedJson = nlohmann::json::parse(imported.out);
+    EXPECT_EQ(importedJson.at(0).at("inserted").get<int>(), HistoryDrawCount(1, 1));
+
+    const Result info = Cli({"--format", "json", "archive", "info"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto games = nlohmann::json::parse(info.out);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].at("draws").get<int>(), 0);
+    EXPECT_TRUE(games[0].at("first_period").is_null());
+    EXPECT_EQ(games[1].at("draws").get<int>(), HistoryDrawCount(1, 1));
+    EXPECT_EQ(games[1].at("gaps").get<int>(), 0);
+    EXPECT_EQ(games[1].at("name").get<std::string>(), "加拿大夜场28");
+
+    const Result csvInfo = Cli({"--format", "csv", "archive", "info", "--game", "1"});
+    ASSERT_EQ(csvInfo.status, 0);
+    EXPECT_EQ(csvInfo.out.substr(0, csvInfo.out.find('\n')),
+              "game,name,draws,first_period,last_period,first_drawn_at,last_drawn_at,missing,gaps,conflicts");
+    EXPECT_EQ(std::count(csvInfo.out.begin(), csvInfo.out.end(), '\n'), 2);
+    const Result table = Cli({"archive", "info"});
+    EXPECT_NE(table.out.find("PC蛋蛋幸运28"), std::string::npos);
+
+    const std::string exported = (dir_ / "out.csv").string();
+    const Result exportRun = Cli({"archive", "export", exported, "--game", "1"});
+    ASSERT_EQ(exportRun.status, 0) << exportRun.err;
+    std::ifstream in(csv, std::ios::binary), back(exported, std::ios::binary);
+    std::stringstream a, b;
+    a << in.rdbuf();
+    b << back.rdbuf();
+    EXPECT_EQ(a.str(), b.str());
+
+    const Result check = Cli({"--format", "csv", "archive", "check"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find(",ok"), std::string::npos);
+}
+
+TEST_F(CliTest, AFailureIsOneLineWithStatusOneAndChangesNothing) {
+    const std::string bad = WriteFile("bad.csv",
+                                      "period,date-time,d1,d2,d3,sum\n1,2026-12-01 09:00:00,1,2,3,6\n"
+                                      "2,2026-12-01 09:05:00,1,2,3,7\n");
+    const Result refused = Cli({"archive", "import", bad, "--game", "0"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.out.empty());
+    EXPECT_NE(refused.err.find("第 3 行"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+    const Result info = Cli({"--format", "json", "archive", "info", "--game", "0"});
+    EXPECT_EQ(nlohmann::json::parse(info.out).at(0).at("draws").get<int>(), 0);
+
+    const Result missing = Cli({"archive", "import", (dir_ / "none.csv").string(), "--game", "0"});
+    EXPECT_EQ(missing.status, 1);
+    const Result unwritable =
+        Cli({"archive", "export", (dir_ / "no" / "such" / "x.csv").string(), "--game", "0"});
+    EXPECT_EQ(unwritable.status, 1);
+}
+
+TEST_F(CliTest, SearchFindsAFormulaAndSaysHowLikelyLuckWas) {
+    const Result tooFew = Cli({"search", "--game", "1"});
+    EXPECT_EQ(tooFew.status, 1);
+    EXPECT_NE(tooFew.err.find("期数不足"), std::string::npos) << tooFew.err;
+
+    const std::string csv =
+        WriteFile("history.csv", HistoryCsv(1, std::chrono::system_clock::now(), 28028, 1));
+    ASSERT_EQ(Cli({"archive", "import", csv, "--game", "1"}).status, 0);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const Result found = Cli({"--format", "json", "search", "--game", "1", "--kind", "单双", "--window",
+                                  "20", "--threshold", "16", "--seed", "9", "--jobs", jobs});
+        ASSERT_EQ(found.status, 0) << found.err;
+        const auto row = nlohmann::json::parse(found.out).at(0);
+        EXPECT_GE(row.at("right").get<int>(), 16);
+        EXPECT_EQ(row.at("right").get<int>() + row.at("wrong").get<int>(), 20);
+        EXPECT_EQ(row.at("kind").get<std::string>(), "单双");
+        EXPECT_EQ(row.at("newest_period").get<int64_t>() - row.at("oldest_period").get<int64_t>(), 19);
+        const double expected = row.at("expected_by_luck").get<double>();
+        EXPECT_GT(expected, 0);
+        EXPECT_NEAR(row.at("luck_chance").get<double>(), 1 - std::exp(-expected), 1e-12);
+        EXPECT_GE(row.at("tried").get<int64_t>(), 1);
+    }
+    EXPECT_EQ(Cli({"search", "--kind", "大大"}).status, 2);
+}
+
+// The executable itself: statuses reach the shell, results stdout, errors stderr.
+TEST_F(CliTest, TheExecutableAnswersAsTheFunctionDoes) {
+    const std::string base =
+        std::string(QIVRA_CLI_EXECUTABLE) + " --archive '" + env_.defaultArchivePath + "' ";
+    const std::string outFile = (dir_ / "stdout").string(), errFile = (dir_ / "stderr").string();
+    const auto run = [&](const std::string& args) {
+        const int raw = std::system((base + args + " > '" + outFile + "' 2> '" + errFile + "'").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("--format json archive info"), 0);
+    EXPECT_EQ(run("archive frobnicate"), 2);
+    EXPECT_EQ(run("archive import /nonexistent.csv --game 0"), 1);
+}
+
+}  // namespace
+}  // namespace qivra::cli
