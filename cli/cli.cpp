@@ -15,9 +15,11 @@
 #include "cli/search_command.hpp"
 #include "core/command_line.hpp"
 #include "core/log.hpp"
+#include "custom/algorithm_origin.hpp"
+#include "custom/algorithm_store.hpp"
+#include "deploy/stored_texts.hpp"
 #include "net/cookie_store.hpp"
 #include "net/http_session.hpp"
-#include "deploy/stored_texts.hpp"
 
 namespace qivra::cli {
 namespace {
@@ -39,6 +41,8 @@ struct Options {
     std::string file;
     SearchRequest search;
     std::string kind = "大小";
+    std::string storeName;
+    std::string storePath;
 };
 
 Format FormatOf(const std::string& name) {
@@ -182,6 +186,35 @@ void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action,
     });
 }
 
+std::string ProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+// Saves a find as the window's search does, with its origin, under the store's lock.
+void SaveFind(const Options& o, const SearchFind& find, const Environment& env, std::ostream& err) {
+    const std::string path = !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
+    const CustomAlgorithm algorithm{o.storeName, find.formulas};
+    if (const std::string why = ValidateAlgorithm(algorithm); !why.empty())
+        throw Failure{"算法未保存：" + why};
+    const SearchRequest& r = o.search;
+    const SearchOrigin origin{r.game,
+                              static_cast<int>(r.kind),
+                              r.mode,
+                              r.criterion,
+                              r.threshold,
+                              r.window,
+                              find.newestPeriod,
+                              find.oldestPeriod,
+                              find.tried};
+    OriginsUpdate origins;
+    const StoreUpdateResult saved = UpdateStoreAndOrigins(
+        path, StoreChange::Add(algorithm), AlgorithmOrigin::Found(env.now(), origin), env.now(), origins);
+    if (!saved.ok()) throw Failure{"算法保存失败：" + saved.error};
+    if (!origins.error.empty()) err << kProgram << ": " << origins.error << "\n";
+}
+
 void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
                       std::ostream& err, const Environment& env, int& status) {
     SearchRequest& request = o.search;
@@ -212,6 +245,12 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
     search->add_option("--jobs", request.jobs, "workers (default: the machine's cores)")
         ->check(CLI::Range(1, 256));
     search->add_option("--seed", request.seed, "seed of the formulas tried (default: random)");
+    search->add_option("--store", o.storeName,
+                       "save the find under this name in the algorithm store, with where it came from");
+    search->add_option(
+        "--store-file", o.storePath,
+        "the algorithm store (default: the window's, QivraData.ini beside the program or in the "
+        "user's data folder)");
     search->callback([&] {
         action = [&] {
             request.kind = *KindNamed(kind);
@@ -223,6 +262,7 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
                 status = 1;
                 return;
             }
+            if (!o.storeName.empty()) SaveFind(o, *find, env, err);
             Write(find->form, FormatOf(o.format), out);
         };
     });

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "custom/algorithm_origin.hpp"
 #include "service/history_csv.hpp"
 
 namespace qivra::cli {
@@ -170,6 +171,27 @@ TEST_F(CliTest, SearchFindsAFormulaAndSaysHowLikelyLuckWas) {
         EXPECT_GE(row.at("tried").get<int64_t>(), 1);
     }
     EXPECT_EQ(Cli({"search", "--kind", "大大"}).status, 2);
+
+    // --store saves the find with where it came from, beside what the store held.
+    const std::string store = (dir_ / "QivraData.ini").string();
+    ASSERT_TRUE(SaveStoreFile(store, {{"旧的", "1|2|3"}}).ok());
+    const Result stored = Cli({"--format", "json", "search", "--game", "1", "--threshold", "16", "--seed",
+                               "3", "--store", "脚本找到", "--store-file", store});
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    const auto row = nlohmann::json::parse(stored.out).at(0);
+    const StoreLoadResult rows = LoadStoreFile(store);
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[1], (CustomAlgorithm{"脚本找到", row.at("formulas").get<std::string>()}));
+    const auto origins = MatchOrigins(rows.rows, LoadOriginsFile(OriginsPath(store)).entries);
+    ASSERT_TRUE(origins[1].has_value());
+    EXPECT_EQ(origins[1]->source, AlgorithmOrigin::Source::Searched);
+    EXPECT_EQ(origins[1]->search->tried, row.at("tried").get<uint64_t>());
+    EXPECT_EQ(origins[1]->search->newestPeriod, row.at("newest_period").get<int64_t>());
+    EXPECT_EQ(origins[0]->source, AlgorithmOrigin::Source::Unknown);
+    EXPECT_EQ(
+        Cli({"search", "--game", "1", "--threshold", "16", "--store", "bad----name", "--store-file", store})
+            .status,
+        1);
 }
 
 // The executable itself: statuses reach the shell, results stdout, errors stderr.
