@@ -59,7 +59,7 @@ void Program::CreateBacktestPage() {
                         MessageBoxes::Buttons::Ok);
 
     BacktestPageHost host;
-    host.mainGame = [this] { return choices_.game; };
+    host.mainGame = [this] { return GameNumber(choices_.game); };
     host.freePlans = [this]() -> const std::vector<PlanDefinition>& { return state_.freePlans; };
     host.namedPlans = [this]() -> const std::vector<PlanDefinition>& { return state_.namedPlans; };
     host.storedAlgorithms = [this] {
@@ -72,13 +72,14 @@ void Program::CreateBacktestPage() {
     host.dialogParent = [this] { return DialogParent(); };
     host.archiveChanged = [this] {
         archive_->Recount();
-        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(choices_.game)));
+        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(GameNumber(choices_.game))));
     };
     host.nativeDialogs = services_.nativeDialogs;
     backtest_ = std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), std::move(host));
 }
 
-void Program::MergeIntoArchive(int game) {
+void Program::MergeIntoArchive(GameIndex gameIndex) {
+    const int game = GameNumber(gameIndex);
     if (!archive_) return;
     const std::optional<MergeResult> merged = archive_->MergeFeed(game, state_.history);
     if (merged) LogMerge(game, *merged);

@@ -220,10 +220,10 @@ int Run() {
 
     // 2. The refresh pass with the body in hand, alternating two feeds one draw apart so every
     // pass has new cells to write; against writing the cells those passes left, straight.
-    const int game = program->Choices().game;
-    const std::string bodyA = service.FeedText(game);
+    const GameIndex game = program->Choices().game;
+    const std::string bodyA = service.FeedText(GameNumber(game));
     clock->Set(ServiceAt(13, 12, 30) + std::chrono::minutes(5));
-    const std::string bodyB = service.FeedText(game);
+    const std::string bodyB = service.FeedText(GameNumber(game));
     clock->Set(ServiceAt(13, 12, 30));
     program->FinishRefresh(game, bodyA);
     const GridCells cellsA = Snapshot(w);

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    for (int game : {0, 1}) {
+    for (const qivra::GameInfo& info : qivra::kGames) {
+        const qivra::GameIndex game = info.index;
         for (int depth : {110, 7}) {
             std::optional<qivra::DrawHistory> h = qivra::ParseFeed(body, game, depth);
             if (!h) continue;
