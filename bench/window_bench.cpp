@@ -257,7 +257,7 @@ int Run() {
     // A refresh against a service that answers after 3 s.
     FaultPlan slow;
     slow.delaySeconds = 3;
-    service.SetFault(game, slow);
+    service.SetFault(GameNumber(game), slow);
     finished = 0;
     meter.Start();
     program->Refresh();
@@ -324,11 +324,11 @@ int Run() {
              duringStats, recomputes > 0);
 
     // A backtest of a long imported history on the page's worker.
-    const int historyDays = game == 0 ? 556 : 243;  // about 100,000 draws
+    const int historyDays = game == GameIndex::Pc28 ? 556 : 243;  // about 100,000 draws
     const std::string historyCsv = store + ".history.csv";
     {
         std::ofstream out(historyCsv, std::ios::binary);
-        out << HistoryCsv(game, clock->Now(), 28028, historyDays);
+        out << HistoryCsv(GameNumber(game), clock->Now(), 28028, historyDays);
     }
     BacktestPage& backtest = program->Backtest();
     backtest.ShowPage();
