@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 QIVRA_FUZZ_CHECK(d.digit1 >= 0 && d.digit1 <= 9 && d.digit2 >= 0 && d.digit2 <= 9 && d.digit3 >= 0 &&
                                  d.digit3 <= 9);
                 QIVRA_FUZZ_CHECK(d.sum == d.digit1 + d.digit2 + d.digit3);
-                if (game == 0) QIVRA_FUZZ_CHECK(d.time.size() <= 5);
+                if (info.timeFormat == qivra::FeedTimeFormat::HoursMinutes) QIVRA_FUZZ_CHECK(d.time.size() <= 5);
             }
         }
     }
