@@ -15,7 +15,9 @@
 #include "app/log_categories.hpp"
 #include "archive/archive_csv.hpp"
 #include "archive/date_time.hpp"
+#include "core/games.hpp"
 #include "core/text.hpp"
+#include "plans/play_types.hpp"
 #include "ui/controls.hpp"
 #include "ui/message_boxes.hpp"
 #include "ui/qt_support.hpp"
@@ -24,8 +26,7 @@ namespace qivra {
 namespace {
 
 const char kInfoTitle[] = "信息：";
-const char* const kGameNames[] = {"PC蛋蛋幸运28", "加拿大夜场28"};
-constexpr int kKinds = 9;
+std::string GameName(int game) { return std::string(GameOf(GameAt(game).value_or(GameIndex::Pc28)).name); }
 
 // A date alone means the whole day: from its first second, to its last. Typed dates are the
 // results service's, as the archive's are, so they are compared as text with no zone between.
@@ -57,7 +58,7 @@ BacktestPage::~BacktestPage() {
 
 int BacktestPage::Game() const {
     const int g = choices_.game >= 0 ? choices_.game : (host_.mainGame ? host_.mainGame() : 1);
-    return std::clamp(g, 0, 1);
+    return std::clamp(g, 0, static_cast<int>(kGameCount) - 1);
 }
 
 void BacktestPage::ShowPage() {
@@ -125,7 +126,8 @@ void BacktestPage::ShowArchiveInfo() {
         return;
     }
     std::string text = "存档：" + keeper->Path().string();
-    for (int g = 0; g < 2; ++g) text += "\n" + ArchiveSummaryText(kGameNames[g], keeper->Archive()->Summary(g));
+    for (const GameInfo& g : kGames)
+        text += "\n" + ArchiveSummaryText(std::string(g.name), keeper->Archive()->Summary(GameNumber(g.index)));
     view_.archiveInfo->SetCaption(ToQString(text));
 }
 
@@ -148,9 +150,9 @@ void BacktestPage::StartBacktest() {
         Tell("开奖存档未能打开，无法回测。");
         return;
     }
-    if (choices_.kind < 0 || choices_.kind >= kKinds) return;
+    if (!PlayTypeAt(choices_.kind)) return;
     if (subjects_.empty()) ShowSubjects();  // the lists may have arrived after the page was shown
-    const auto kind = static_cast<PredictionKind>(choices_.kind);
+    const PredictionKind kind = *PlayTypeAt(choices_.kind);
     std::optional<BacktestSubject> subject = SubjectAt(choices_.subject, kind);
     if (!subject) {
         Tell("请选择要回测的计划或算法。");
@@ -283,7 +285,7 @@ void BacktestPage::ImportFile(const std::string& path) {
                                 << LogText(imported.Message());
     if (host_.archiveChanged) host_.archiveChanged();
     ShowArchiveInfo();
-    Tell(std::string(kGameNames[game]) + " " + imported.Message());
+    Tell(GameName(game) + " " + imported.Message());
 }
 
 void BacktestPage::ExportFile(const std::string& path) {
@@ -297,7 +299,7 @@ void BacktestPage::ExportFile(const std::string& path) {
         Tell("导出失败，原文件未改动：" + exported.error);
         return;
     }
-    Tell(std::string(kGameNames[game]) + " 导出完成：" + std::to_string(exported.rows) + " 期。");
+    Tell(GameName(game) + " 导出完成：" + std::to_string(exported.rows) + " 期。");
 }
 
 }  // namespace qivra

@@ -42,7 +42,7 @@ struct BacktestPageHost {
 struct BacktestChoices {
     int game = -1;  // -1: the main window's game, until the user picks one here
     int subject = 0;
-    int kind = 0;   // PredictionKind order
+    int kind = 0;   // the play-type catalogue's row
     int rangeMode = 0;  // 0 最近 N 期, 1 日期之间, 2 全部
     std::string lastCount = "1000";
     std::string from;

@@ -26,7 +26,7 @@
 #include "core/text.hpp"
 #include "custom/custom_forecast.hpp"
 #include "custom/formula.hpp"
-#include "plans/prediction.hpp"
+#include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -38,8 +38,6 @@
 namespace qivra {
 namespace {
 
-constexpr int kFirstKindLink = 74;
-constexpr int kLastKindLink = 81;
 constexpr int kSearchStatusPart = 3;
 constexpr int kSearchRefusedBelow = 20;  // seconds before a draw
 constexpr int kSearchWatchMs = 200;      // progress and draw-due check while a search runs
@@ -228,9 +226,10 @@ void CustomPage::EnableCustomAlgorithms() {
     enabled_ = true;
     WatchStore();
     // The page starts on the kind chosen last, kept between runs.
-    const int kind = std::clamp(host_.Choices().startCustomKind, 1, kLastKindLink - kFirstKindLink + 1);
-    for (int n = kFirstKindLink; n <= kLastKindLink; ++n)
-        view_.Link(n)->SetBackground(ToQColor(n == kFirstKindLink + kind - 1 ? colours::kLightBlue : colours::kLightGrey));
+    const PredictionKind kind = PositionOf(kCustomPageKinds, host_.Choices().startCustomKind)
+                                    ? host_.Choices().startCustomKind
+                                    : kCustomPageKinds.front();
+    HighlightKind(kind);
     host_.Choose([kind](UserChoices& c) { c.customKind = kind; });
     view_.enableCustom->setEnabled(false);
     view_.enableCustom->setText(ToQString("开启成功"));
@@ -247,7 +246,7 @@ void CustomPage::RefreshCustomPage() {
 void CustomPage::RefreshCustomForecasts() {
     const DrawHistory& history = host_.History();
     if (!enabled_ || history.size() < kMinimumCustomHistory || !grids_.custom.IsBound()) return;
-    const std::optional<PredictionKind> kind = CustomKindFromCode(host_.Choices().customKind);
+    const std::optional<PredictionKind> kind = host_.Choices().customKind;
     if (!kind) return;
     const int h = host_.HistoryDepth();
     const std::vector<PlanForecast> forecasts = CustomForecasts(history, Compile(host_.Choices().formulas), *kind, h);
@@ -260,7 +259,7 @@ void CustomPage::RefreshCustomForecasts() {
 void CustomPage::RefreshAlgorithmStats() {
     if (!enabled_) return;
     ReportListView* list = view_.algorithms;
-    const std::optional<PredictionKind> kind = CustomKindFromCode(host_.Choices().customKind);
+    const std::optional<PredictionKind> kind = host_.Choices().customKind;
     const int window = IntegerValue(host_.Choices().statsWindow);
     for (int r = 0; r < list->RowCount() && r < static_cast<int>(rows_.size()); ++r) {
         HitStats stats;  // zeros when the history cannot be judged
@@ -274,11 +273,16 @@ void CustomPage::RefreshAlgorithmStats() {
     }
 }
 
-void CustomPage::SelectCustomKind(int link) {
-    if (!enabled_ || link < kFirstKindLink || link > kLastKindLink) return;
-    for (int n = kFirstKindLink; n <= kLastKindLink; ++n)
-        view_.Link(n)->SetBackground(ToQColor(n == link ? colours::kLightBlue : colours::kLightGrey));
-    host_.Choose([link](UserChoices& c) { c.customKind = c.startCustomKind = link - kFirstKindLink + 1; });
+void CustomPage::HighlightKind(PredictionKind kind) {
+    for (size_t i = 0; i < kCustomPageKinds.size(); ++i)
+        view_.customKindLinks[i]->SetBackground(
+            ToQColor(kCustomPageKinds[i] == kind ? colours::kLightBlue : colours::kLightGrey));
+}
+
+void CustomPage::SelectCustomKind(PredictionKind kind) {
+    if (!enabled_ || !PositionOf(kCustomPageKinds, kind)) return;
+    HighlightKind(kind);
+    host_.Choose([kind](UserChoices& c) { c.customKind = c.startCustomKind = kind; });
     RefreshCustomForecasts();
 }
 
@@ -361,7 +365,7 @@ void CustomPage::ClearAlgorithms() {
 
 void CustomPage::ChooseStatsWindow(int index) {
     QComboBox* window = view_.statsWindow;
-    HyperLinker* link = view_.Link(89);
+    HyperLinker* link = view_.statsWindowLink;
     if (index < 0 || index >= window->count()) return;
     link->SetCaption(ToQString("统计 ") + window->itemText(index) + ToQString(" 期"));
     link->SetTextColour(ToQColor(colours::kWhite));
@@ -423,7 +427,7 @@ void CustomPage::RandomizeFormulas() {
 
 void CustomPage::StartSearch() {
     if (!enabled_) return;
-    HyperLinker* link = view_.Link(82);
+    HyperLinker* link = view_.startSearch;
     if (link->Caption() == ToQString(kStopCaption)) {
         if (search_) search_->RequestStop();
         return;
@@ -436,7 +440,7 @@ void CustomPage::StartSearch() {
         return;
     }
     const UserChoices& c = host_.Choices();
-    const std::optional<PredictionKind> kind = CustomKindFromCode(c.customKind);
+    const std::optional<PredictionKind> kind = c.customKind;
     if (!kind) return;
 
     SearchSnapshot snapshot;
@@ -503,7 +507,7 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
     ShowSearchProgress();
     searching_ = false;
     progress_.reset();
-    view_.Link(82)->SetCaption(ToQString(kStartCaption));
+    view_.startSearch->SetCaption(ToQString(kStartCaption));
     const bool haveFormulas = !outcome.formulas[0].empty() || !outcome.formulas[1].empty() || !outcome.formulas[2].empty();
     if (outcome.end != SearchOutcome::End::NoHistory && haveFormulas) {
         SetBoxFormulas(outcome.formulas);

@@ -49,7 +49,7 @@ public:
     void RefreshCustomPage();       // forecasts, then list statistics (refresh step 7, 刷新预测)
     void RefreshCustomForecasts();
     void RefreshAlgorithmStats();
-    void SelectCustomKind(int link);  // 74..81
+    void SelectCustomKind(PredictionKind kind);  // one of kCustomPageKinds
     void SelectAlgorithm(int row);
     void SaveAlgorithm();
     void DeleteSelectedAlgorithm(bool confirm);
@@ -80,6 +80,7 @@ private:
     struct ProgressBox;
 
     void SetBoxFormulas(const std::array<std::string, 3>& formulas);
+    void HighlightKind(PredictionKind kind);
     // Applies the change to the store as it is on disk; the store's rows after it, or nullopt
     // when it failed (said so; the old file stays).
     std::optional<std::vector<CustomAlgorithm>> ChangeStore(const StoreChange& change, bool replaceDamaged);

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "app/log_categories.hpp"
 #include "core/file_lock.hpp"
+#include "plans/play_types.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/qt_text.hpp"
 
@@ -33,6 +35,13 @@ struct Entry {
     std::function<bool(const QString&, UserChoices&)> read;
     std::function<QString(const UserChoices&)> write;
 };
+
+// Every kind, in the catalogue's order.
+constexpr std::array<PredictionKind, kPlayTypeCount> kAllKinds = [] {
+    std::array<PredictionKind, kPlayTypeCount> k{};
+    for (size_t i = 0; i < k.size(); ++i) k[i] = kPlayTypes[i].kind;
+    return k;
+}();
 
 std::optional<int> IntIn(const QString& text, int low, int high) {
     static const QRegularExpression form(QStringLiteral("^-?[0-9]{1,9}$"));
@@ -65,6 +74,21 @@ Entry Flag(const char* key, std::function<bool&(UserChoices&)> field) {
             }};
 }
 
+// A play type, kept as its 1-based place in the custom page's links (custom/kind) or its
+// 0-based row in the catalogue (significance/kind), as the files before it hold them.
+template <size_t N>
+Entry Kind(const char* key, PredictionKind UserChoices::*field, const std::array<PredictionKind, N>& kinds, int base) {
+    return {key,
+            [field, &kinds, base](const QString& t, UserChoices& c) {
+                const auto v = IntIn(t, base, base + static_cast<int>(N) - 1);
+                if (v) c.*field = kinds[static_cast<size_t>(*v - base)];
+                return v.has_value();
+            },
+            [field, &kinds, base](const UserChoices& c) {
+                return QString::number(PositionOf(kinds, c.*field).value_or(0) + base);
+            }};
+}
+
 // A number the user types: kept as typed, if it is a plain whole number the box could hold.
 Entry Number(const char* key, std::string UserChoices::*field, int low, int high) {
     return {key,
@@ -91,7 +115,13 @@ Entry PeriodCount(const char* key, std::string UserChoices::*field) {
 const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e = {
-            Index("game", &UserChoices::game, kGamePc28, kGameCanada28),
+            {"game",
+             [](const QString& t, UserChoices& c) {
+                 const std::optional<GameIndex> game = GameAt(IntIn(t, 0, static_cast<int>(kGameCount) - 1).value_or(-1));
+                 if (game) c.game = *game;
+                 return game.has_value();
+             },
+             [](const UserChoices& c) { return QString::number(GameNumber(c.game)); }},
             Flag("prompts/announceDraws", [](UserChoices& c) -> bool& { return c.announceDraws; }),
             Flag("prompts/sound", [](UserChoices& c) -> bool& { return c.promptSounds; }),
             Index("marking/metric", &UserChoices::markMetric, 0, 4),
@@ -111,12 +141,12 @@ const std::vector<Entry>& Entries() {
             Flag("alarm/sound", [](UserChoices& c) -> bool& { return c.streakSound; }),
             Flag("alarm/balloon", [](UserChoices& c) -> bool& { return c.streakBalloon; }),
             Flag("alarm/pairs", [](UserChoices& c) -> bool& { return c.streakPairs; }),
-            Index("custom/kind", &UserChoices::startCustomKind, 1, 8),
+            Kind("custom/kind", &UserChoices::startCustomKind, kCustomPageKinds, 1),
             PeriodCount("custom/periods", &UserChoices::statsWindow),
             Index("custom/generator", &UserChoices::generatorMode, 0, 1),
             Index("custom/criterion", &UserChoices::searchCriterion, 0, 3),
             Number("custom/threshold", &UserChoices::searchThreshold, -999999, 999999),
-            Index("significance/kind", &UserChoices::significanceKind, 0, 8),
+            Kind("significance/kind", &UserChoices::significanceKind, kAllKinds, 0),
             PeriodCount("significance/periods", &UserChoices::significanceWindow),
         };
         static const char* const kFamilies[] = {"alarm/family1", "alarm/family2", "alarm/family3", "alarm/family4",

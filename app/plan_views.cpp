@@ -24,8 +24,8 @@ const PlanDefinition* PlanAt(const std::vector<PlanDefinition>* plans, int n) {
 
 }  // namespace
 
-PlanViews::PlanViews(const MainWindowView& view, PageHost& host, const PlanLinkTable& links, PlanGrids& grids)
-    : view_(view), host_(host), links_(links), grids_(grids), free_(grids.free), named_(grids.named) {}
+PlanViews::PlanViews(const MainWindowView& view, PageHost& host, PlanGrids& grids)
+    : view_(view), host_(host), grids_(grids), free_(grids.free), named_(grids.named) {}
 
 void PlanViews::SetPlanLists(const std::vector<PlanDefinition>& freePlans, const std::vector<PlanDefinition>& namedPlans) {
     freePlans_ = &freePlans;
@@ -43,7 +43,8 @@ CellSink& PlanViews::Writer(FilteredGrid& grid, EGrid* bound) {
 void PlanViews::ShowFreePlan() {
     const UserChoices& c = host_.Choices();
     const PlanDefinition* plan = PlanAt(freePlans_, c.freePlan);
-    const std::optional<PredictionKind> kind = FreeKindFromCode(c.freeKind);
+    const std::optional<PredictionKind> kind =
+        PositionOf(kFreePageKinds, c.freeKind) ? std::optional(c.freeKind) : std::nullopt;
     if (!plan || !kind || !grids_.free.IsBound()) return;
     const DrawHistory& history = host_.History();
     const std::vector<PlanForecast> forecasts = PlanForecasts(history, *plan, *kind, host_.HistoryDepth());
@@ -60,7 +61,7 @@ void PlanViews::ShowFreePlan() {
 void PlanViews::ShowNamedPlan() {
     const UserChoices& c = host_.Choices();
     const PlanDefinition* plan = PlanAt(namedPlans_, c.namedPlan);
-    const std::optional<PredictionKind> kind = NamedKindFromCode(c.namedKind);
+    const std::optional<PredictionKind> kind = IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!plan || !kind || !grids_.named.IsBound()) return;
     const DrawHistory& history = host_.History();
     const std::vector<PlanForecast> forecasts = PlanForecasts(history, *plan, *kind, host_.HistoryDepth());
@@ -70,55 +71,51 @@ void PlanViews::ShowNamedPlan() {
                   grids_.named.Grid()->RowCount() - 1);
 }
 
-void PlanViews::SelectFreePlan(int n) {
-    if (n < 1 || n > kFreePlanCount) return;
-    HighlightLink(1, kFreePlanCount, n);
-    host_.Choose([n](UserChoices& c) { c.freePlan = n; });
+void PlanViews::SelectFreePlan(int plan) {
+    if (plan < 1 || plan > kFreePlanCount) return;
+    Highlight(view_.freePlanLinks, static_cast<size_t>(plan) - 1);
+    host_.Choose([plan](UserChoices& c) { c.freePlan = plan; });
     ShowFreePlan();
 }
 
-void PlanViews::SelectFreeKind(int link) {
-    if (!FreeKindFromCode(link - 89)) return;
-    HighlightLink(90, 5, link);
-    host_.Choose([link](UserChoices& c) { c.freeKind = link - 89; });
+void PlanViews::SelectFreeKind(PredictionKind kind) {
+    const std::optional<int> position = PositionOf(kFreePageKinds, kind);
+    if (!position) return;
+    Highlight(view_.freeKindLinks, static_cast<size_t>(*position));
+    host_.Choose([kind](UserChoices& c) { c.freeKind = kind; });
     ShowFreePlan();
 }
 
-void PlanViews::SelectNamedPlan(int link) {
-    if (link < 17 || link > 16 + kNamedPlanCount) return;
-    HighlightLink(17, kNamedPlanCount, link);
-    host_.Choose([link](UserChoices& c) { c.namedPlan = link - 16; });
+void PlanViews::SelectNamedPlan(int plan) {
+    if (plan < 1 || plan > kNamedPlanCount) return;
+    Highlight(view_.namedPlanLinks, static_cast<size_t>(plan) - 1);
+    host_.Choose([plan](UserChoices& c) { c.namedPlan = plan; });
     ShowNamedPlan();
     if (host_.Choices().autoMark) MarkNamedPlans();
 }
 
-void PlanViews::SelectNamedKind(int slot) {
-    if (!NamedKindFromCode(slot - 94)) return;
-    HighlightLink(95, 9, slot);
-    host_.Choose([slot](UserChoices& c) { c.namedKind = slot - 94; });
+void PlanViews::SelectNamedKind(PredictionKind kind) {
+    if (!IsCatalogued(kind)) return;
+    Highlight(view_.namedKindLinks, PlayTypeRow(kind));
+    host_.Choose([kind](UserChoices& c) { c.namedKind = kind; });
     ShowNamedPlan();
     if (host_.Choices().autoMark) MarkNamedPlans();
 }
 
-void PlanViews::HighlightLink(int first, int count, int chosen) {
-    for (int i = 0; i < count; ++i) {
-        const int64_t slot = int64_t{first} + i;
-        if (slot < 1 || slot > static_cast<int64_t>(links_.size())) continue;
-        if (HyperLinker* link = view_.Link(links_[static_cast<size_t>(slot) - 1]))
-            link->SetBackground(ToQColor(slot == chosen ? colours::kLightBlue : colours::kLightGrey));
-    }
+void PlanViews::Highlight(std::span<HyperLinker* const> links, size_t chosen) {
+    for (size_t i = 0; i < links.size(); ++i)
+        if (HyperLinker* link = links[i]) link->SetBackground(ToQColor(i == chosen ? colours::kLightBlue : colours::kLightGrey));
 }
 
 void PlanViews::MarkNamedPlans() {
     const UserChoices& c = host_.Choices();
-    const std::optional<PredictionKind> kind = NamedKindFromCode(c.namedKind);
-    if (!kind || !namedPlans_) return;
+    if (!IsCatalogued(c.namedKind) || !namedPlans_) return;
     const MarkResult result =
-        qivra::MarkNamedPlans(host_.History(), *namedPlans_, *kind, IntegerValue(c.markWindow), c.markWindow,
+        qivra::MarkNamedPlans(host_.History(), *namedPlans_, c.namedKind, IntegerValue(c.markWindow), c.markWindow,
                               c.namedPlan, c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
-    for (int p = 1; p <= kNamedPlanCount; ++p) {
-        const bool marked = static_cast<size_t>(p) <= result.marked.size() && result.marked[static_cast<size_t>(p) - 1];
-        if (HyperLinker* link = view_.Link(links_[static_cast<size_t>(p) + 15]))
+    for (size_t p = 0; p < view_.namedPlanLinks.size(); ++p) {
+        const bool marked = p < result.marked.size() && result.marked[p];
+        if (HyperLinker* link = view_.namedPlanLinks[p])
             link->SetTextColour(ToQColor(marked ? c.markColour : colours::kBlack));
     }
     if (!result.statsLine.empty()) view_.namedStats->setText(ToQString(result.statsLine));

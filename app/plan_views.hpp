@@ -4,15 +4,18 @@
 #include <QPointer>
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "app/program_state.hpp"
 #include "plans/plan_view.hpp"
+#include "plans/play_types.hpp"
 #include "ui/plan_grid_helper.hpp"
 
 namespace qivra {
 
 class EGrid;
+class HyperLinker;
 class PageHost;
 struct MainWindowView;
 
@@ -27,19 +30,18 @@ struct PlanGrids {
 
 class PlanViews {
 public:
-    PlanViews(const MainWindowView& view, PageHost& host, const PlanLinkTable& links, PlanGrids& grids);
+    PlanViews(const MainWindowView& view, PageHost& host, PlanGrids& grids);
 
     // The plan lists the two pages choose from; kept by the program, read here.
     void SetPlanLists(const std::vector<PlanDefinition>& freePlans, const std::vector<PlanDefinition>& namedPlans);
 
     void ShowFreePlan();
     void ShowNamedPlan();
-    void SelectFreePlan(int n);        // 1..16
-    void SelectFreeKind(int link);     // 90..94
-    void SelectNamedPlan(int link);    // 17..72
-    void SelectNamedKind(int slot);    // 95..103 (103 is 超级链接框88)
-    // Slot s is the link of links[s - 1]; slots without a link are skipped.
-    void HighlightLink(int first, int count, int chosen);
+    // Plans by their 1-based place in the page's list; kinds the page does not offer are ignored.
+    void SelectFreePlan(int plan);
+    void SelectFreeKind(PredictionKind kind);
+    void SelectNamedPlan(int plan);
+    void SelectNamedKind(PredictionKind kind);
     void MarkNamedPlans();
 
     // Called after every marking, once 标签13 shows its line.
@@ -54,10 +56,11 @@ private:
         QPointer<EGrid> lastGrid;
     };
     CellSink& Writer(FilteredGrid& grid, EGrid* bound);
+    // The link at `chosen` of a group in light blue, the rest plain.
+    static void Highlight(std::span<HyperLinker* const> links, size_t chosen);
 
     const MainWindowView& view_;
     PageHost& host_;
-    const PlanLinkTable& links_;
     PlanGrids& grids_;
     const std::vector<PlanDefinition>* freePlans_ = nullptr;
     const std::vector<PlanDefinition>* namedPlans_ = nullptr;

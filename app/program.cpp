@@ -77,8 +77,9 @@ void ShowItem(QComboBox* combo, const std::string& text) {
 void LogConfiguration(const RemoteConfig& config, const DeploymentSettings& settings) {
     QString feeds;
     bool missing = config.version.empty();
-    for (int game : {0, 1}) {
-        const std::string url = FeedUrl(config, game, settings);
+    for (const GameInfo& info : kGames) {
+        const int game = GameNumber(info.index);
+        const std::string url = FeedUrl(config, info.index, settings);
         missing = missing || url.empty();
         feeds += QStringLiteral(" game %1 feed: %2;")
                      .arg(game)
@@ -94,7 +95,8 @@ void LogConfiguration(const RemoteConfig& config, const DeploymentSettings& sett
 }
 
 // Refused and shortened feeds leave the history as it was; only the log tells why.
-void LogFeed(int game, std::string_view body, const std::optional<DrawHistory>& loaded) {
+void LogFeed(GameIndex gameIndex, std::string_view body, const std::optional<DrawHistory>& loaded) {
+    const int game = GameNumber(gameIndex);
     if (body.empty()) {
         qCWarning(lcFeed) << "game" << game << "feed empty; the history stays as it was";
         return;
@@ -154,15 +156,15 @@ MainWindow* Program::CreateMainWindow() {
     connect(window_.data(), &MainWindow::beingDestroyed, this, &Program::quitRequested);
     PageHost& host = *this;
     grids_ = std::make_unique<PlanGrids>();
-    plans_ = std::make_unique<PlanViews>(window_->View(), host, state_.planLinks, *grids_);
+    plans_ = std::make_unique<PlanViews>(window_->View(), host, *grids_);
     CustomPageServices customServices{services_.algorithmStorePath, services_.searchSeed, {}};
     customServices.checkOutOfSample = [this](const DrawHistory& history, const FormulaSet& formulas,
                                              PredictionKind kind, int window, int depth) {
-        return CheckOutOfSampleWithArchive(archive_.get(), choices_.game, history, formulas, kind, window, depth);
+        return CheckOutOfSampleWithArchive(archive_.get(), GameNumber(choices_.game), history, formulas, kind, window, depth);
     };
     custom_ = std::make_unique<CustomPage>(window_->View(), window_->AlgorithmMenu(), host, *grids_, customServices);
     alerts_ = std::make_unique<AlertViews>(window_->View(), window_->Balloon(), host);
-    stats_ = std::make_unique<StatsPage>(window_->View(), host, state_.planLinks);
+    stats_ = std::make_unique<StatsPage>(window_->View(), host);
     plans_->onMarked = [this] { stats_->ShowMarkHint(); };
     CreateBacktestPage();
     RestoreKeptChoices();
@@ -223,7 +225,7 @@ void Program::ShowChoices() {
     if (!window_) return;
     const MainWindowView& v = View();
     const UserChoices& c = choices_;
-    ShowIndex(v.game, c.game);
+    ShowIndex(v.game, GameNumber(c.game));
     ShowText(v.historyDepth, c.historyDepth);
     ShowTicked(v.announceDraws, c.announceDraws);
     ShowTicked(v.promptSounds, c.promptSounds);
@@ -248,12 +250,14 @@ void Program::ShowChoices() {
     ShowText(v.searchThreshold, c.searchThreshold);
     for (size_t i = 0; i < c.formulas.size(); ++i) ShowText(v.formulas[i], c.formulas[i]);
     ShowText(v.algorithmName, c.algorithmName);
-    ShowIndex(v.significanceKind, c.significanceKind);
+    ShowIndex(v.significanceKind, static_cast<int>(PlayTypeRow(c.significanceKind)));
     ShowItem(v.significanceWindow, c.significanceWindow);
 }
 
-void Program::ChooseGame(int game) {
-    choices_.game = game;
+void Program::ChooseGame(int index) {
+    const std::optional<GameIndex> game = GameAt(index);
+    if (!game) return;
+    choices_.game = *game;
     gameByRule_ = false;
     KeepChoices();
     Refresh();
@@ -293,7 +297,6 @@ void Program::MainWindowCreated() {
     for (EGrid* grid : {v.summaryGrid, v.freeGrid, v.trendGrid, v.namedGrid, v.customGrid})
         grid->SetRowCount(kDefaultHistoryDepth + 1);
     SetUpHistoryGrid(*v.summaryGrid);
-    state_.planLinks = MakePlanLinkTable();
     grids_->free.Bind(v.freeGrid);
     auto loadPlans = [this](const std::string& stored, std::vector<PlanDefinition>& out) {
         PlanListResult list = ParsePlanList(DecodeStoredText(stored, services_.settings));
@@ -315,14 +318,14 @@ void Program::MainWindowCreated() {
     ApplyPlanGridLayout(grids_->custom);
     // The program's own choice, shown but not kept: the user's stays in the file.
     if (BeforePc28Day(services_.clock->Now(), services_.settings.feedZone)) {
-        choices_.game = kGameCanada28;
+        choices_.game = GameIndex::Canada28;
         gameByRule_ = true;
         ShowChoices();
     }
     Refresh();
 }
 
-std::string Program::CurrentFeedUrl(int game) const { return FeedUrl(state_.config, game, services_.settings); }
+std::string Program::CurrentFeedUrl(GameIndex game) const { return FeedUrl(state_.config, game, services_.settings); }
 
 void Program::Refresh() {
     if (!window_) return;
@@ -340,7 +343,7 @@ void Program::Refresh() {
     window_->Clock()->stop();
     const int rows = HistoryDepth() + 1;
     for (EGrid* grid : {v.summaryGrid, v.freeGrid, v.trendGrid, v.namedGrid}) grid->SetRowCount(rows);
-    const int game = choices_.game;
+    const GameIndex game = choices_.game;
     fetcher_->Fetch(CurrentFeedUrl(game), [this, game](std::string body) { FinishRefresh(game, body); });
 }
 
@@ -355,7 +358,7 @@ void Program::ShowHistoryRows() {
     ClearHistoryRows(grids, past, state_.history.size() < kMinimumPlanHistory ? 0 : past);
 }
 
-void Program::FinishRefresh(int game, const std::string& body) {
+void Program::FinishRefresh(GameIndex game, const std::string& body) {
     if (!window_) return;
     // Also when called with a body in hand: the views must know the grids are being rewritten.
     refreshing_ = true;
@@ -373,7 +376,7 @@ void Program::FinishRefresh(int game, const std::string& body) {
     state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now(),
                                                    services_.settings.feedZone)
                                 : 0;
-    qCDebug(lcApp) << "game" << game << "refreshed; next draw in" << state_.countdown << "s";
+    qCDebug(lcApp) << "game" << GameNumber(game) << "refreshed; next draw in" << state_.countdown << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
     if (custom_->Enabled()) custom_->RefreshCustomPage();
@@ -381,7 +384,7 @@ void Program::FinishRefresh(int game, const std::string& body) {
     if (haveDraw) {
         const DrawRecord& newest = state_.history.newest();
         const std::string previousCaption = ToUtf8(v.caption->text());
-        v.caption->setText(ToQString((game == 0 ? "幸运28 第" : "加拿大28 第") + newest.period + "期"));
+        v.caption->setText(ToQString(std::string(GameOf(game).shortName) + " 第" + newest.period + "期"));
         v.digits[0]->setText(QString::number(newest.digit1));
         v.digits[1]->setText(QString::number(newest.digit2));
         v.digits[2]->setText(QString::number(newest.digit3));

@@ -99,7 +99,7 @@ public:
     void StepHistoryDepth(int step);
     // The rest of the pass once the feed body of game is in hand, on the user-interface
     // thread; Refresh calls it when the fetch returns, benchmarks call it with a body they hold.
-    void FinishRefresh(int game, const std::string& body);
+    void FinishRefresh(GameIndex game, const std::string& body);
     // Restarts the draw clock's count, as a refresh would; lets tests and benchmarks act at a
     // chosen distance from the next draw.
     void SetCountdown(int32_t seconds) { state_.countdown = seconds; }
@@ -109,7 +109,7 @@ public:
     // The program changes a choice itself: stored, then every widget shows the choices.
     void Choose(const std::function<void(UserChoices&)>& change) override;
     // The user picked a game in 选择开奖: the history and every view follow it.
-    void ChooseGame(int game);
+    void ChooseGame(int index);  // 选择开奖's row
 
 Q_SIGNALS:
     // Start-up is over: running (the main window shows) or not (configuration unreachable,
@@ -138,10 +138,10 @@ private:
     void ConfigurationArrived(const std::string& body);
     void MainWindowCreated();
     void ShowHistoryRows();
-    std::string CurrentFeedUrl(int game) const;
+    std::string CurrentFeedUrl(GameIndex game) const;
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
     void CreateBacktestPage();
-    void MergeIntoArchive(int game);
+    void MergeIntoArchive(GameIndex game);
     void ArchiveMerged(int game, const MergeResult& merged);
 
     std::unique_ptr<CookieStore> cookies_;  // the user's, when the program made its own session

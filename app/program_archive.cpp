@@ -61,7 +61,7 @@ void Program::CreateBacktestPage() {
                         MessageBoxes::Buttons::Ok);
 
     BacktestPageHost host;
-    host.mainGame = [this] { return choices_.game; };
+    host.mainGame = [this] { return GameNumber(choices_.game); };
     host.freePlans = [this]() -> const std::vector<PlanDefinition>& { return state_.freePlans; };
     host.namedPlans = [this]() -> const std::vector<PlanDefinition>& { return state_.namedPlans; };
     host.storedAlgorithms = [this] {
@@ -74,7 +74,7 @@ void Program::CreateBacktestPage() {
     host.dialogParent = [this] { return DialogParent(); };
     host.archiveChanged = [this] {
         archive_->Recount();
-        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(choices_.game)));
+        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(GameNumber(choices_.game))));
     };
     host.nativeDialogs = services_.nativeDialogs;
     backtest_ = std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), std::move(host));
@@ -82,7 +82,8 @@ void Program::CreateBacktestPage() {
 
 bool Program::ArchiveMergePending() const { return merger_ && merger_->Pending() > 0; }
 
-void Program::MergeIntoArchive(int game) {
+void Program::MergeIntoArchive(GameIndex gameIndex) {
+    const int game = GameNumber(gameIndex);
     if (!archive_) return;
     if (!merger_ || state_.history.empty()) {
         View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(game)));

@@ -5,9 +5,11 @@
 #include <QObject>
 
 #include <algorithm>
+#include <span>
 
 #include "app/page_host.hpp"
 #include "core/text.hpp"
+#include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -29,7 +31,6 @@ SortTableRow TableRow(const StatsRow& row) {
 
 }  // namespace
 
-std::optional<PredictionKind> SignificanceKindFromIndex(int index) { return NamedKindFromCode(index + 1); }
 
 // Works out a widget's tooltip just before Qt shows it.
 class StatsPage::HoverWatch final : public QObject {
@@ -51,11 +52,11 @@ private:
     StatsPage& page_;
 };
 
-StatsPage::StatsPage(const MainWindowView& view, PageHost& host, const PlanLinkTable& links)
-    : view_(view), host_(host), links_(links), hover_(std::make_unique<HoverWatch>(*this)) {
+StatsPage::StatsPage(const MainWindowView& view, PageHost& host)
+    : view_(view), host_(host), hover_(std::make_unique<HoverWatch>(*this)) {
     view_.significanceSummary->setTextFormat(Qt::PlainText);
-    for (int n = 1; n <= 16 + kNamedPlanCount; ++n)
-        if (HyperLinker* link = view_.Link(n)) link->installEventFilter(hover_.get());
+    for (HyperLinker* link : view_.freePlanLinks) link->installEventFilter(hover_.get());
+    for (HyperLinker* link : view_.namedPlanLinks) link->installEventFilter(hover_.get());
     view_.algorithms->viewport()->installEventFilter(hover_.get());
 }
 
@@ -75,7 +76,8 @@ void StatsPage::Refresh() {
 
 void StatsPage::RecomputeTable() {
     const UserChoices& c = host_.Choices();
-    const std::optional<PredictionKind> kind = SignificanceKindFromIndex(c.significanceKind);
+    const std::optional<PredictionKind> kind =
+        IsCatalogued(c.significanceKind) ? std::optional(c.significanceKind) : std::nullopt;
     if (!kind || !freePlans_ || !namedPlans_ || !algorithms_) return;
     const DrawHistory& history = host_.History();
     const int window = IntegerValue(c.significanceWindow);
@@ -95,22 +97,23 @@ void StatsPage::ShowLinkHints() {
     if (!freePlans_ || !namedPlans_) return;
     const UserChoices& c = host_.Choices();
     const DrawHistory& history = host_.History();
-    auto show = [&](const std::vector<StatsRow>& rows, int firstSlot, int window, PredictionKind kind) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const size_t slot = static_cast<size_t>(firstSlot) + i;
-            if (slot < 1 || slot > links_.size()) continue;
+    auto show = [&](const std::vector<StatsRow>& rows, std::span<HyperLinker* const> links, int window,
+                    PredictionKind kind) {
+        for (size_t i = 0; i < rows.size() && i < links.size(); ++i) {
             const std::string hint = PlanRowHint(rows[i], window, kind);
-            HyperLinker* link = view_.Link(links_[slot - 1]);
+            HyperLinker* link = links[i];
             if (const QString text = ToQString(hint); link && link->toolTip() != text) link->setToolTip(text);
         }
     };
-    if (const std::optional<PredictionKind> kind = FreeKindFromCode(c.freeKind)) {
+    if (PositionOf(kFreePageKinds, c.freeKind)) {
         const int window = host_.HistoryDepth();
-        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, *kind, window), 1, window, *kind);
+        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, c.freeKind, window), view_.freePlanLinks, window,
+             c.freeKind);
     }
-    if (const std::optional<PredictionKind> kind = NamedKindFromCode(c.namedKind)) {
+    if (IsCatalogued(c.namedKind)) {
         const int window = IntegerValue(c.markWindow);
-        show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window), 17, window, *kind);
+        show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, c.namedKind, window), view_.namedPlanLinks,
+             window, c.namedKind);
     }
 }
 
@@ -118,7 +121,7 @@ void StatsPage::ShowAlgorithmHints() {
     if (!algorithms_) return;
     const UserChoices& c = host_.Choices();
     ReportListView* list = view_.algorithms;
-    const std::optional<PredictionKind> kind = CustomKindFromCode(c.customKind);
+    const std::optional<PredictionKind> kind = c.customKind;
     const int rows = std::min(list->RowCount(), static_cast<int>(algorithms_->size()));
     // Adjusted across the rows the list shows.
     const std::vector<CustomAlgorithm> shown(algorithms_->begin(), algorithms_->begin() + rows);
@@ -135,7 +138,7 @@ void StatsPage::ShowAlgorithmHints() {
 
 void StatsPage::ShowMarkHint() {
     const UserChoices& c = host_.Choices();
-    const std::optional<PredictionKind> kind = NamedKindFromCode(c.namedKind);
+    const std::optional<PredictionKind> kind = IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!kind || !namedPlans_) return;
     const int window = IntegerValue(c.markWindow);
     const std::vector<StatsRow> rows = PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
@@ -147,8 +150,9 @@ void StatsPage::ShowMarkHint() {
 }
 
 void StatsPage::ChooseKind(int index) {
-    if (!SignificanceKindFromIndex(index)) return;
-    host_.Choose([index](UserChoices& c) { c.significanceKind = index; });
+    const std::optional<PredictionKind> kind = PlayTypeAt(index);
+    if (!kind) return;
+    host_.Choose([kind](UserChoices& c) { c.significanceKind = *kind; });
     RecomputeTable();
 }
 

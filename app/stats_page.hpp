@@ -20,14 +20,12 @@ namespace qivra {
 class PageHost;
 struct MainWindowView;
 
-// The play types of 组合框20, by index (the named-view order).
-std::optional<PredictionKind> SignificanceKindFromIndex(int index);
 
 class StatsPage {
 public:
     static constexpr int kPageIndex = 5;  // of 选择夹1
 
-    StatsPage(const MainWindowView& view, PageHost& host, const PlanLinkTable& links);
+    StatsPage(const MainWindowView& view, PageHost& host);
     ~StatsPage();
 
     // The lists the rows come from; kept by the program and the custom page, read here.
@@ -49,7 +47,7 @@ public:
     void ShowAlgorithmHints();
     // 标签13's tooltip: the figures of the line the last marking wrote.
     void ShowMarkHint();
-    void ChooseKind(int index);    // 组合框20
+    void ChooseKind(int index);    // 组合框20, the catalogue's rows
     void ChooseWindow(int index);  // 组合框21
 
     // The rows the table shows now, in list order.
@@ -60,7 +58,6 @@ private:
 
     const MainWindowView& view_;
     PageHost& host_;
-    const PlanLinkTable& links_;
     const std::vector<PlanDefinition>* freePlans_ = nullptr;
     const std::vector<PlanDefinition>* namedPlans_ = nullptr;
     const std::vector<CustomAlgorithm>* algorithms_ = nullptr;

@@ -4,24 +4,26 @@
 // pages read it from here, never from a widget.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/colour.hpp"
-#include "core/draw_clock.hpp"
+#include "core/games.hpp"
+#include "plans/prediction.hpp"
 
 namespace qivra {
 
 struct UserChoices {
-    int game = kGameCanada28;            // 组合框1 选择开奖
+    GameIndex game = GameIndex::Canada28;  // 组合框1 选择开奖
     std::string historyDepth = "100";    // 编辑框1 期数, as typed (only 100 is accepted)
     bool announceDraws = false;          // 选择框1 开奖提示
     bool promptSounds = false;           // 选择框4 提示音
 
-    // 【预测显示】 and 【会员计划】: the chosen plan and play type of each page (1-based).
+    // 【预测显示】 and 【会员计划】: the chosen plan (1-based, in the page's list) and play type.
     int freePlan = 1;
-    int freeKind = 1;
+    PredictionKind freeKind = PredictionKind::Combination;
     int namedPlan = 1;
-    int namedKind = 1;
+    PredictionKind namedKind = PredictionKind::Combination;
     int markMetric = 2;                  // 组合框2: 正确 错误 正确率 当前连中 当前连挂
     int markComparison = 0;              // 组合框3: ≥ ≤ ＞ ＜
     std::string markThreshold = "80";    // 编辑框3
@@ -38,8 +40,8 @@ struct UserChoices {
     bool streakPairs = true;             // 选择框16
 
     // 【自定义算法】
-    int customKind = 0;                  // 超级链接框74..81; 0 until the page is switched on
-    int startCustomKind = 1;             // the kind the page takes when switched on: the last one chosen
+    std::optional<PredictionKind> customKind;  // none until the page is switched on
+    PredictionKind startCustomKind = PredictionKind::Combination;  // taken when switched on: the last one chosen
     std::string statsWindow = "20";      // 组合框5
     int generatorMode = 1;               // 组合框6: 混合算法 简易算法
     int searchCriterion = 0;             // 组合框7
@@ -48,7 +50,7 @@ struct UserChoices {
     std::string algorithmName = "Qivra超神算法";  // 编辑框8
 
     // 【统计检验】
-    int significanceKind = 1;                   // 组合框20, index 0..8 in the named-view order: 大小
+    PredictionKind significanceKind = PredictionKind::Size;  // 组合框20
     std::string significanceWindow = "100";     // 组合框21, the periods counted
 
     friend bool operator==(const UserChoices&, const UserChoices&) = default;

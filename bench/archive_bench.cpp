@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "archive/backtest.hpp"
+#include "plans/play_types.hpp"
 #include "archive/draw_archive.hpp"
 #include "bench/table.hpp"
 #include "plans/plan_view.hpp"
@@ -48,7 +49,7 @@ std::vector<BacktestSubject> Subjects() {
         std::stringstream text;
         text << in.rdbuf();
         for (const PlanDefinition& plan : ParsePlanList(text.str()).plans)
-            subjects.push_back(BacktestSubject::ForPlan(plan, *NamedKindFromCode(1 + n++ % 9)));
+            subjects.push_back(BacktestSubject::ForPlan(plan, *PlayTypeAt(n++ % 9)));
     }
     const char* formulas[10] = {"[1]+[4]|[2]*[5]-[9]|([3]+[18])/2", "[7]|[8]+[11]+[12]|[16]*3",
                                 "[1]/[2]|[10]-[13]|[17]*[6]+1.5",   "[3]*[6]|[9]+[12]|[15]-[18]",
@@ -57,7 +58,7 @@ std::vector<BacktestSubject> Subjects() {
                                 "[18]/[17]|[16]/[15]|[14]/[13]",    "[1]+[7]+[13]|[2]+[8]+[14]|[3]+[9]+[15]"};
     for (int a = 0; a < 10; ++a)
         subjects.push_back(BacktestSubject::ForAlgorithm({"算法" + std::to_string(a), formulas[a]},
-                                                         *CustomKindFromCode(1 + a % 8)));
+                                                         *KindAt(kCustomPageKinds, a % 8)));
     return subjects;
 }
 

@@ -53,7 +53,7 @@ std::string OverlongBody() {
 // expected: the draws the body must give, 0 for a refused body.
 void Parse(benchmark::State& state, const std::string& body, int depth, int expected) {
     for (auto _ : state) {
-        std::optional<DrawHistory> h = ParseFeed(body, 0, depth);
+        std::optional<DrawHistory> h = ParseFeed(body, GameIndex::Pc28, depth);
         const int got = h ? h->size() : 0;
         if (got != expected) {
             state.SkipWithError(("parsed " + std::to_string(got) + " draws, expected " + std::to_string(expected)).c_str());

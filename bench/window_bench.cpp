@@ -221,10 +221,10 @@ int Run() {
 
     // 2. The refresh pass with the body in hand, alternating two feeds one draw apart so every
     // pass has new cells to write; against writing the cells those passes left, straight.
-    const int game = program->Choices().game;
-    const std::string bodyA = service.FeedText(game);
+    const GameIndex game = program->Choices().game;
+    const std::string bodyA = service.FeedText(GameNumber(game));
     clock->Set(ServiceAt(13, 12, 30) + std::chrono::minutes(5));
-    const std::string bodyB = service.FeedText(game);
+    const std::string bodyB = service.FeedText(GameNumber(game));
     clock->Set(ServiceAt(13, 12, 30));
     program->FinishRefresh(game, bodyA);
     const GridCells cellsA = Snapshot(w);
@@ -262,7 +262,7 @@ int Run() {
     // A refresh against a service that answers after 3 s.
     FaultPlan slow;
     slow.delaySeconds = 3;
-    service.SetFault(game, slow);
+    service.SetFault(GameNumber(game), slow);
     finished = 0;
     meter.Start();
     program->Refresh();
@@ -329,11 +329,11 @@ int Run() {
              duringStats, recomputes > 0);
 
     // A backtest of a long imported history on the page's worker.
-    const int historyDays = game == 0 ? 556 : 243;  // about 100,000 draws
+    const int historyDays = game == GameIndex::Pc28 ? 556 : 243;  // about 100,000 draws
     const std::string historyCsv = store + ".history.csv";
     {
         std::ofstream out(historyCsv, std::ios::binary);
-        out << HistoryCsv(game, clock->Now(), 28028, historyDays);
+        out << HistoryCsv(GameNumber(game), clock->Now(), 28028, historyDays);
     }
     BacktestPage& backtest = program->Backtest();
     backtest.ShowPage();

@@ -41,22 +41,24 @@ int32_t SecondsUntil(system_clock::time_point target, system_clock::time_point n
     return static_cast<int32_t>(std::chrono::floor<std::chrono::seconds>(target - now).count());
 }
 
-int32_t CountdownPc28(std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
+// A daily game: its draws from the feed's "HH:MM", the next day's first after its last.
+int32_t CountdownDaily(const GameInfo& game, std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
     std::string t(newestTime.substr(0, 5));
     if (t.size() < 5) return 0;
+    const int step = static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(game.interval).count());
     int m = IntegerValue(t.substr(3, 2));
     std::string next;
-    if (m + 5 == 60) {
+    if (m + step == 60) {
         next = std::to_string(IntegerValue(t.substr(0, 2)) + 1) + ":00";
-    } else if (m + 5 < 10) {
-        next = t.substr(0, 3) + "0" + std::to_string(m + 5);
+    } else if (m + step < 10) {
+        next = t.substr(0, 3) + "0" + std::to_string(m + step);
     } else {
-        next = t.substr(0, 3) + std::to_string(m + 5);
+        next = t.substr(0, 3) + std::to_string(m + step);
     }
     if (next == "24:00") {
-        // The last draw of the day: the next one is at 09:00. A fixed long wait would sleep
-        // past the morning's draws, so count to the first draw (20 s after it, as usual).
-        const auto firstDraw = std::chrono::hours(kPc28FirstHour) + std::chrono::seconds(20);
+        // The last draw of the day: the next one is the day's first. A fixed long wait would
+        // sleep past the morning's draws, so count to the first draw (20 s after it, as usual).
+        const auto firstDraw = game.firstDraw + std::chrono::seconds(20);
         system_clock::time_point first = FeedMidnight(now, 0, zone) + firstDraw;
         if (first <= now) first = FeedMidnight(now, 1, zone) + firstDraw;
         return SecondsUntil(first, now);
@@ -66,10 +68,12 @@ int32_t CountdownPc28(std::string_view newestTime, system_clock::time_point now,
     std::optional<int> nextSecs = SecondsOfDay(next);
     if (!nextSecs) return 0;
     double r = *nextSecs - static_cast<double>(FeedSecondOfDay(now, zone)) - 1.0;
-    return static_cast<int32_t>(std::fmod(r, 300.0) + 20.0);
+    return static_cast<int32_t>(std::fmod(r, static_cast<double>(game.interval.count())) + 20.0);
 }
 
-int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
+// A game around the clock: its draws from the feed's "HH:MM:SS".
+int32_t CountdownContinuous(const GameInfo& game, std::string_view newestTime, system_clock::time_point now,
+                            FeedZone zone) {
     std::optional<int> secs = SecondsOfDay(newestTime);
     if (!secs) return 0;  // unreadable time: retry the feed every ten seconds
     // The feed gives no date: take the day that puts the draw nearest to now, so a draw just
@@ -83,20 +87,19 @@ int32_t CountdownCanada28(std::string_view newestTime, system_clock::time_point 
             have = true;
         }
     }
-    return SecondsUntil(best + std::chrono::seconds(210), now);
+    return SecondsUntil(best + game.interval, now);
 }
 
 }  // namespace
 
-int32_t ComputeCountdown(int gameIndex, std::string_view newestTime, system_clock::time_point now,
-                         FeedZone zone) {
+int32_t ComputeCountdown(GameIndex game, std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
     if (newestTime.empty()) return 0;
-    return gameIndex == kGamePc28 ? CountdownPc28(newestTime, now, zone)
-                                  : CountdownCanada28(newestTime, now, zone);
+    const GameInfo& info = GameOf(game);
+    return info.daily ? CountdownDaily(info, newestTime, now, zone) : CountdownContinuous(info, newestTime, now, zone);
 }
 
 bool BeforePc28Day(system_clock::time_point now, FeedZone zone) {
-    return FeedSecondOfDay(now, zone) < kPc28FirstHour * 3600;
+    return FeedSecondOfDay(now, zone) < GameOf(GameIndex::Pc28).firstDraw.count();
 }
 
 std::string CountdownLabel(int32_t countdown) {

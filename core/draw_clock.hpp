@@ -7,19 +7,16 @@
 #include <string_view>
 
 #include "core/clock.hpp"
+#include "core/games.hpp"
 
 namespace qivra {
 
-inline constexpr int kGamePc28 = 0;     // draws every 5 minutes, 09:00-23:55
-inline constexpr int kGameCanada28 = 1;  // draws every 210 seconds
-inline constexpr int kPc28FirstHour = 9;
-
 // Seconds until the next result of the game is expected, from the newest draw's time text. That
 // text is the service's wall time, so now is read on the service's clock (zone), never on ours.
-int32_t ComputeCountdown(int gameIndex, std::string_view newestTime,
+int32_t ComputeCountdown(GameIndex game, std::string_view newestTime,
                          std::chrono::system_clock::time_point now, FeedZone zone = {});
 
-// Whether game 0's day has yet to start at now (before 09:00 on the service's clock).
+// Whether PC蛋蛋幸运28's day has yet to start at now (before its first draw on the service's clock).
 bool BeforePc28Day(std::chrono::system_clock::time_point now, FeedZone zone = {});
 
 struct ClockTickResult {

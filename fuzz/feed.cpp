@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    for (int game : {0, 1}) {
+    for (const qivra::GameInfo& info : qivra::kGames) {
+        const qivra::GameIndex game = info.index;
         for (int depth : {110, 7}) {
             std::optional<qivra::DrawHistory> h = qivra::ParseFeed(body, game, depth);
             if (!h) continue;
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 QIVRA_FUZZ_CHECK(d.digit1 >= 0 && d.digit1 <= 9 && d.digit2 >= 0 && d.digit2 <= 9 && d.digit3 >= 0 &&
                                  d.digit3 <= 9);
                 QIVRA_FUZZ_CHECK(d.sum == d.digit1 + d.digit2 + d.digit3);
-                if (game == 0) QIVRA_FUZZ_CHECK(d.time.size() <= 5);
+                if (info.timeFormat == qivra::FeedTimeFormat::HoursMinutes) QIVRA_FUZZ_CHECK(d.time.size() <= 5);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/kept_choices.hpp"
+#include "plans/play_types.hpp"
 #include "fuzz_check.hpp"
 
 namespace {
@@ -34,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QIVRA_FUZZ_CHECK(read.state != qivra::KeptFileState::Missing);
     const qivra::UserChoices& c = read.choices;
     if (read.state != qivra::KeptFileState::Read) QIVRA_FUZZ_CHECK(c == initial);
-    QIVRA_FUZZ_CHECK(c.game == 0 || c.game == 1);
+    QIVRA_FUZZ_CHECK(qivra::GameAt(qivra::GameNumber(c.game)).has_value());
     QIVRA_FUZZ_CHECK(c.markMetric >= 0 && c.markMetric <= 4);
     QIVRA_FUZZ_CHECK(c.markComparison >= 0 && c.markComparison <= 3);
     QIVRA_FUZZ_CHECK(c.generatorMode >= 0 && c.generatorMode <= 1);
     QIVRA_FUZZ_CHECK(c.searchCriterion >= 0 && c.searchCriterion <= 3);
-    QIVRA_FUZZ_CHECK(c.significanceKind >= 0 && c.significanceKind <= 8);
+    QIVRA_FUZZ_CHECK(qivra::IsCatalogued(c.significanceKind));
     QIVRA_FUZZ_CHECK(PeriodText(c.markWindow) && PeriodText(c.statsWindow) && PeriodText(c.significanceWindow));
 
     QFile::remove(again);

@@ -22,11 +22,11 @@ std::optional<int32_t> DigitValue(std::string_view part) {
 }
 
 // The record of one matching line, or nullopt when its digit group is not three digits.
-std::optional<DrawRecord> RecordOf(const PatternMatcher& m, int i, int gameIndex) {
+std::optional<DrawRecord> RecordOf(const PatternMatcher& m, int i, FeedTimeFormat format) {
+    const bool dated = format == FeedTimeFormat::HoursMinutes;
     std::string period = m.SubMatchText(i, 1);
-    std::string time = gameIndex == 0 ? m.SubMatchText(i, 3).substr(0, 5) : m.SubMatchText(i, 2);
-    std::vector<std::string> parts =
-        gameIndex == 0 ? SplitText(m.SubMatchText(i, 4), " + ") : SplitText(m.SubMatchText(i, 3), "+");
+    std::string time = dated ? m.SubMatchText(i, 3).substr(0, 5) : m.SubMatchText(i, 2);
+    std::vector<std::string> parts = dated ? SplitText(m.SubMatchText(i, 4), " + ") : SplitText(m.SubMatchText(i, 3), "+");
     if (parts.size() != 3) return std::nullopt;
     std::optional<int32_t> a = DigitValue(parts[0]);
     std::optional<int32_t> b = DigitValue(parts[1]);
@@ -39,12 +39,12 @@ std::optional<DrawRecord> RecordOf(const PatternMatcher& m, int i, int gameIndex
 // separator each, so looking for the separators in order answers exactly, in linear time, and
 // spares the matcher the lines on which its backtracking would grow with the fifth power of
 // the line length.
-bool CanMatch(std::string_view line, int gameIndex) {
+bool CanMatch(std::string_view line, FeedTimeFormat format) {
     if (line.size() < 2 || line.substr(line.size() - 2) != "\r\n") return false;
     std::string_view text = line.substr(0, line.size() - 2);
     size_t p = text.find('-');
     if (p == std::string_view::npos) return false;
-    if (gameIndex == 1) return text.find('-', p + 1) != std::string_view::npos;
+    if (format == FeedTimeFormat::HoursMinutesSeconds) return text.find('-', p + 1) != std::string_view::npos;
     p = text.find(' ', p + 1);
     if (p == std::string_view::npos) return false;
     p = text.find('-', p + 1);
@@ -54,9 +54,10 @@ bool CanMatch(std::string_view line, int gameIndex) {
 
 }  // namespace
 
-std::optional<DrawHistory> ParseFeed(std::string_view body, int gameIndex, int depth) {
-    if (gameIndex != 0 && gameIndex != 1) return std::nullopt;
-    const std::string_view pattern = gameIndex == 0 ? kFeedLinePattern0 : kFeedLinePattern1;
+std::optional<DrawHistory> ParseFeed(std::string_view body, GameIndex game, int depth) {
+    if (!GameAt(GameNumber(game))) return std::nullopt;
+    const FeedTimeFormat format = GameOf(game).timeFormat;
+    const std::string_view pattern = format == FeedTimeFormat::HoursMinutes ? kFeedLinePattern0 : kFeedLinePattern1;
 
     // A match never crosses a line end (the dot does not match LF and the pattern ends at the
     // CR LF), so matching batches of whole lines finds what one run over the body would.
@@ -73,7 +74,7 @@ std::optional<DrawHistory> ParseFeed(std::string_view body, int gameIndex, int d
             failed = done = true;
         } else {
             for (int i = 1; i <= m.MatchCount() && !done; ++i) {
-                std::optional<DrawRecord> record = RecordOf(m, i, gameIndex);
+                std::optional<DrawRecord> record = RecordOf(m, i, format);
                 if (!record) {
                     done = true;  // the history ends before a broken line
                     break;
@@ -91,7 +92,7 @@ std::optional<DrawHistory> ParseFeed(std::string_view body, int gameIndex, int d
         if (lf == std::string_view::npos) break;  // an unterminated last line is no draw
         std::string_view line = body.substr(pos, lf + 1 - pos);
         pos = lf + 1;
-        if (!CanMatch(line, gameIndex)) continue;
+        if (!CanMatch(line, format)) continue;
         // A batch is flushed before it would outgrow its size, so a long line is matched alone,
         // after the lines before it, and only when the history still needs it.
         if (!batch.empty() && batch.size() + line.size() > kBatchBytes) {
@@ -106,9 +107,11 @@ std::optional<DrawHistory> ParseFeed(std::string_view body, int gameIndex, int d
     return DrawHistory(std::move(draws));
 }
 
-std::string FeedUrl(const RemoteConfig& config, int gameIndex, const DeploymentSettings& settings) {
-    if (gameIndex == 0) return DecodeStoredText(config.feedEndpoint1, settings);
-    if (gameIndex == 1) return DecodeStoredText(config.feedEndpoint2, settings);
+std::string FeedUrl(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings) {
+    switch (game) {
+        case GameIndex::Pc28: return DecodeStoredText(config.feedEndpoint1, settings);
+        case GameIndex::Canada28: return DecodeStoredText(config.feedEndpoint2, settings);
+    }
     return {};
 }
 

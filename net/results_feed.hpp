@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "core/draw.hpp"
+#include "core/games.hpp"
 #include "net/deployment.hpp"
 #include "net/remote_config.hpp"
 
 namespace qivra {
 
-// Game 0: "period-date time-a + b + c = sum"; game 1: "period-time-a+b+c".
+// A game whose lines give HH:MM: "period-date time-a + b + c = sum"; one whose lines give
+// HH:MM:SS: "period-time-a+b+c".
 inline constexpr std::string_view kFeedLinePattern0 = "(.*?)-(.*?) (.*?)-(.*?) = (.*?)\r\n";
 inline constexpr std::string_view kFeedLinePattern1 = "(.*?)-(.*?)-(.*?)\r\n";
 
@@ -22,11 +24,12 @@ inline constexpr int kMinFeedDraws = 5;
 // three digits 0-9 ends the history before it; if fewer than kMinFeedDraws draws remain, nullopt.
 // A line the matcher cannot finish within its limits (see kMatchStepLimit) makes the whole
 // body unreadable: nullopt, never a history with a gap. Time is linear in the body's size.
-std::optional<DrawHistory> ParseFeed(std::string_view body, int gameIndex,
+// A game outside the catalogue gives nullopt.
+std::optional<DrawHistory> ParseFeed(std::string_view body, GameIndex game,
                                      int depth = kDefaultHistoryDepth + kHistoryLookback);
 
 // The decoded feed address of a game (its endpoint field of the configuration); "" when the
 // game is unknown or the field is missing or damaged.
-std::string FeedUrl(const RemoteConfig& config, int gameIndex, const DeploymentSettings& settings);
+std::string FeedUrl(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings);
 
 }  // namespace qivra

@@ -11,20 +11,6 @@ namespace {
 
 using K = PredictionKind;
 
-constexpr std::array<K, 5> kFreeKinds{K::Combination, K::Size, K::Parity, K::KillCombination, K::Kill3N};
-constexpr std::array<K, 9> kNamedKinds{K::Combination,       K::Size,          K::Parity,
-                                       K::KillCombination,   K::Kill3N,        K::Kill4N,
-                                       K::DoubleCombination, K::AlternateItem, K::KillDoubleCombination};
-constexpr std::array<K, 8> kCustomKinds{K::Combination, K::Size,   K::Parity,
-                                        K::KillCombination, K::Kill3N, K::Kill4N,
-                                        K::KillDoubleCombination, K::AlternateItem};
-
-template <size_t N>
-std::optional<K> KindFromCode(const std::array<K, N>& table, int code) {
-    if (code < 1 || code > static_cast<int>(N)) return std::nullopt;
-    return table[static_cast<size_t>(code - 1)];
-}
-
 bool IsEven(int32_t n) { return n % 2 == 0; }
 
 const char kRight[] = "组合对";
@@ -110,25 +96,6 @@ Verdict KindRule(K kind, const PlanForecast& f, int32_t s, std::string_view draw
 }
 
 }  // namespace
-
-std::string KindCaption(PredictionKind kind) {
-    switch (kind) {
-        case K::Combination: return "组合";
-        case K::Size: return "大小";
-        case K::Parity: return "单双";
-        case K::KillCombination: return "杀组";
-        case K::Kill3N: return "杀3N";
-        case K::Kill4N: return "杀4N";
-        case K::DoubleCombination: return "双组";
-        case K::AlternateItem: return "双项";
-        case K::KillDoubleCombination: return "杀双组";
-    }
-    return {};
-}
-
-std::optional<PredictionKind> FreeKindFromCode(int code) { return KindFromCode(kFreeKinds, code); }
-std::optional<PredictionKind> NamedKindFromCode(int code) { return KindFromCode(kNamedKinds, code); }
-std::optional<PredictionKind> CustomKindFromCode(int code) { return KindFromCode(kCustomKinds, code); }
 
 PlanForecast DeriveForecast(int32_t predictedSum, PredictionKind kind, std::string_view basePeriod) {
     const int32_t v = predictedSum;

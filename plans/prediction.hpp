@@ -1,5 +1,6 @@
 #pragma once
-// Play types, forecasts and the judging rule shared by every forecast view.
+// Play types, forecasts and the judging rule shared by every forecast view. Their catalogue
+// (captions, the kinds each page offers) is plans/play_types.hpp.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 
 namespace qivra {
 
+// A new kind needs a row in kPlayTypes and a case in every switch of prediction.cpp.
 enum class PredictionKind {
     Combination,            // 组合
     Size,                   // 大小
@@ -22,12 +24,7 @@ enum class PredictionKind {
     KillDoubleCombination,  // 杀双组
 };
 
-std::string KindCaption(PredictionKind kind);  // the kind link's caption, e.g. "杀3N"
-
-// Each view numbers its kinds its own way (selection codes, 1-based); nullopt outside the table.
-std::optional<PredictionKind> FreeKindFromCode(int code);    // 1..5
-std::optional<PredictionKind> NamedKindFromCode(int code);   // 1..9
-std::optional<PredictionKind> CustomKindFromCode(int code);  // 1..8
+std::string KindCaption(PredictionKind kind);  // from the catalogue, e.g. "杀3N"
 
 struct PlanForecast {
     std::string sumText;  // TwoDigitText of the predicted sum

@@ -46,7 +46,9 @@ void ReportItem(Program* p, QComboBox* combo, Field field) {
 void ConnectChoiceReports(Program& program) {
     const MainWindowView& v = program.Window()->View();
     Program* p = &program;
-    ReportIndex(p, v.game, [](UserChoices& c) -> int& { return c.game; });
+    QObject::connect(v.game, &QComboBox::currentIndexChanged, p, [p](int index) {
+        if (const std::optional<GameIndex> game = GameAt(index)) p->ReportChoice([&](UserChoices& c) { c.game = *game; });
+    });
     ReportText(p, v.historyDepth, [](UserChoices& c) -> std::string& { return c.historyDepth; });
     ReportTicked(p, v.announceDraws, [](UserChoices& c) -> bool& { return c.announceDraws; });
     ReportTicked(p, v.promptSounds, [](UserChoices& c) -> bool& { return c.promptSounds; });

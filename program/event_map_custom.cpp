@@ -6,6 +6,7 @@
 
 #include "app/custom_page.hpp"
 #include "app/program.hpp"
+#include "plans/play_types.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/main_window.hpp"
@@ -16,20 +17,23 @@ void ConnectCustomEvents(Program& program) {
     MainWindow* w = program.Window();
     const MainWindowView& v = w->View();
     CustomPage* page = &program.Custom();
-    auto onRelease = [&](int n, void (CustomPage::*op)()) {
-        QObject::connect(v.Link(n), &HyperLinker::leftReleased, page, op);
+    auto onRelease = [page](HyperLinker* link, void (CustomPage::*op)()) {
+        QObject::connect(link, &HyperLinker::leftReleased, page, op);
     };
 
     QObject::connect(v.enableCustom, &QPushButton::clicked, page, [page] { page->EnableCustomAlgorithms(); });
-    onRelease(73, &CustomPage::RandomizeFormulas);
-    onRelease(82, &CustomPage::StartSearch);
-    onRelease(84, &CustomPage::ShowHelp);
-    onRelease(85, &CustomPage::RefreshCustomPage);
-    onRelease(86, &CustomPage::SaveAlgorithm);
-    onRelease(89, &CustomPage::OpenStatsWindowList);
-    QObject::connect(v.Link(87), &HyperLinker::leftReleased, page, [page] { page->DeleteSelectedAlgorithm(true); });
-    for (int n = 74; n <= 81; ++n)
-        QObject::connect(v.Link(n), &HyperLinker::leftReleased, page, [page, n] { page->SelectCustomKind(n); });
+    onRelease(v.randomFormulas, &CustomPage::RandomizeFormulas);
+    onRelease(v.startSearch, &CustomPage::StartSearch);
+    onRelease(v.showHelp, &CustomPage::ShowHelp);
+    onRelease(v.refreshCustom, &CustomPage::RefreshCustomPage);
+    onRelease(v.saveAlgorithm, &CustomPage::SaveAlgorithm);
+    onRelease(v.statsWindowLink, &CustomPage::OpenStatsWindowList);
+    QObject::connect(v.deleteAlgorithm, &HyperLinker::leftReleased, page, [page] { page->DeleteSelectedAlgorithm(true); });
+    for (size_t i = 0; i < v.customKindLinks.size(); ++i) {
+        const PredictionKind kind = kCustomPageKinds[i];
+        QObject::connect(v.customKindLinks[i], &HyperLinker::leftReleased, page,
+                         [page, kind] { page->SelectCustomKind(kind); });
+    }
 
     QObject::connect(v.statsWindow, &QComboBox::activated, page, &CustomPage::ChooseStatsWindow);
     QObject::connect(v.algorithms, &ReportListView::currentRowChanged, page, &CustomPage::SelectAlgorithm);

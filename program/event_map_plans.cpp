@@ -2,6 +2,7 @@
 
 #include "app/plan_views.hpp"
 #include "app/program.hpp"
+#include "plans/play_types.hpp"
 #include "program/event_map.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/main_window.hpp"
@@ -9,21 +10,15 @@
 namespace qivra {
 namespace {
 
-// Links numbered first..last pass their number.
-void ConnectLinks(Program& program, int first, int last, void (PlanViews::*operation)(int)) {
-    Program* p = &program;
-    const MainWindowView& v = program.Window()->View();
-    for (int number = first; number <= last; ++number) {
-        HyperLinker* link = v.Link(number);
-        if (!link) continue;
-        // 15 and 16 answer the press itself, so a release elsewhere cannot undo their choice.
-        const bool onPress = number == 15 || number == 16;
-        auto run = [p, operation, number] { (p->Plans().*operation)(number); };
-        if (onPress)
-            QObject::connect(link, &HyperLinker::leftPressed, p, run);
-        else
-            QObject::connect(link, &HyperLinker::leftReleased, p, run);
-    }
+// Plans 15 and 16 of the free page answer the press itself, so a release elsewhere cannot undo
+// their choice; every other link answers its release.
+constexpr int kFirstFreePlanOnPress = 15;
+
+void OnClick(Program& program, HyperLinker* link, bool onPress, std::function<void()> run) {
+    if (onPress)
+        QObject::connect(link, &HyperLinker::leftPressed, &program, std::move(run));
+    else
+        QObject::connect(link, &HyperLinker::leftReleased, &program, std::move(run));
 }
 
 }  // namespace
@@ -31,11 +26,23 @@ void ConnectLinks(Program& program, int first, int last, void (PlanViews::*opera
 void ConnectPlanEvents(Program& program) {
     const MainWindowView& v = program.Window()->View();
     Program* p = &program;
-    ConnectLinks(program, 1, 16, &PlanViews::SelectFreePlan);
-    ConnectLinks(program, 90, 94, &PlanViews::SelectFreeKind);
-    ConnectLinks(program, 17, 72, &PlanViews::SelectNamedPlan);
-    ConnectLinks(program, 95, 102, &PlanViews::SelectNamedKind);
-    QObject::connect(v.Link(88), &HyperLinker::leftReleased, p, [p] { p->Plans().SelectNamedKind(103); });
+    for (size_t i = 0; i < v.freePlanLinks.size(); ++i) {
+        const int plan = static_cast<int>(i) + 1;
+        OnClick(program, v.freePlanLinks[i], plan >= kFirstFreePlanOnPress,
+                [p, plan] { p->Plans().SelectFreePlan(plan); });
+    }
+    for (size_t i = 0; i < v.namedPlanLinks.size(); ++i) {
+        const int plan = static_cast<int>(i) + 1;
+        OnClick(program, v.namedPlanLinks[i], false, [p, plan] { p->Plans().SelectNamedPlan(plan); });
+    }
+    for (size_t i = 0; i < v.freeKindLinks.size(); ++i) {
+        const PredictionKind kind = kFreePageKinds[i];
+        OnClick(program, v.freeKindLinks[i], false, [p, kind] { p->Plans().SelectFreeKind(kind); });
+    }
+    for (size_t i = 0; i < v.namedKindLinks.size(); ++i) {
+        const PredictionKind kind = kPlayTypes[i].kind;
+        OnClick(program, v.namedKindLinks[i], false, [p, kind] { p->Plans().SelectNamedKind(kind); });
+    }
     QObject::connect(v.mark, &QPushButton::clicked, p, [p] { p->Plans().MarkNamedPlans(); });
 }
 

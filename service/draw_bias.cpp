@@ -49,7 +49,8 @@ std::optional<DrawBias> ParseDrawBias(std::string_view text) {
     std::optional<double> from = 14.0;
     if (second != std::string_view::npos) from = ParseNumber(text.substr(second + 1));
     if (!game || !probability || !from) return std::nullopt;
-    if ((*game != 0 && *game != 1) || *probability < 0 || *probability > 1) return std::nullopt;
+    if (*game != std::floor(*game) || *game < 0 || *game >= static_cast<double>(kGameCount)) return std::nullopt;
+    if (*probability < 0 || *probability > 1) return std::nullopt;
     if (*from != std::floor(*from) || *from < 1 || *from > 27) return std::nullopt;
     DrawBias bias;
     bias.game = static_cast<int>(*game);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/games.hpp"
+
 namespace qivra {
 
 struct DrawBias {
@@ -14,7 +16,7 @@ struct DrawBias {
     int fromSum = 14;         // sums fromSum..27 count as high
     double probability = 0;   // the chance a draw of that game has a high sum
 
-    bool Active() const { return (game == 0 || game == 1) && fromSum >= 1 && fromSum <= 27; }
+    bool Active() const { return GameAt(game).has_value() && fromSum >= 1 && fromSum <= 27; }
 };
 
 // "GAME:P" or "GAME:P:FROM", e.g. "0:0.6" (sums of 14 and more with probability 0.6 in game 0)

@@ -61,7 +61,7 @@ std::vector<ScheduledDraw> Game0Draws(std::chrono::system_clock::time_point visi
         ScheduledDraw d;
         d.period = kGame0PeriodBase + day * kGame0DrawsPerDay + slot;
         d.date = date;
-        const int minutes = kGame0FirstHour * 60 + slot * 5;
+        const int minutes = kGame0FirstHour * 60 + slot * kGame0IntervalSeconds / 60;
         d.time = ClockText(minutes / 60, minutes % 60, 0);
         draws.push_back(WithDigits(std::move(d), seed, 0, bias));
         if (--slot < 0) {
@@ -111,7 +111,8 @@ std::vector<ScheduledDraw> PublishedDraws(int game, std::chrono::system_clock::t
 
 std::string FeedLine(int game, const ScheduledDraw& d) {
     const std::string period = std::to_string(d.period);
-    if (game == 0) {
+    const std::optional<GameIndex> index = GameAt(game);
+    if (index && GameOf(*index).timeFormat == FeedTimeFormat::HoursMinutes) {
         return period + "-" + d.date + " " + d.time + "-" + std::to_string(d.a) + " + " + std::to_string(d.b) + " + " +
                std::to_string(d.c) + " = " + std::to_string(d.a + d.b + d.c) + "\r\n";
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/clock.hpp"
+#include "core/games.hpp"
 #include "service/draw_bias.hpp"
 
 namespace qivra {
@@ -18,13 +19,15 @@ uint64_t SplitMix64(uint64_t x);
 // A draw is published this long after its scheduled time, as a real service's would be.
 inline constexpr int kPublishDelaySeconds = 8;
 
-// Game 0 draws every five minutes from 09:00 to 23:55 on the service's clock (FeedZone): 180
-// draws a day, whatever zone the machine running the service is in.
-inline constexpr int kGame0DrawsPerDay = 180;
-inline constexpr int kGame0FirstHour = 9;
-inline constexpr int kGame0IntervalSeconds = 300;
-// Game 1 draws every 210 seconds around the clock; its period is epoch seconds / 210.
-inline constexpr int kGame1IntervalSeconds = 210;
+// The games' schedules come from their catalogue, read on the service's clock (FeedZone) whatever
+// zone the machine running the service is in. Game 0 draws from its first to its last draw of
+// the day; game 1 around the clock, its period epoch seconds / its interval.
+inline constexpr const GameInfo& kGame0 = kGames[0];
+inline constexpr const GameInfo& kGame1 = kGames[1];
+inline constexpr int kGame0DrawsPerDay = kGame0.DrawsPerDay();
+inline constexpr int kGame0FirstHour = static_cast<int>(kGame0.firstDraw / std::chrono::hours(1));
+inline constexpr int kGame0IntervalSeconds = static_cast<int>(kGame0.interval.count());
+inline constexpr int kGame1IntervalSeconds = static_cast<int>(kGame1.interval.count());
 // Game-0 periods count draws continuously from this base across days.
 inline constexpr int64_t kGame0PeriodBase = 1000000;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "plans/play_types.hpp"
+
 namespace qivra {
 namespace {
 
@@ -30,7 +32,6 @@ std::optional<uint64_t> Packed(const std::string& item) {
     return v;
 }
 
-constexpr size_t kKinds = 9;
 // Forecasts come from DeriveForecast, a few per kind; the bound only keeps odd callers from
 // growing a list without end.
 constexpr size_t kListLimit = 64;
@@ -59,9 +60,8 @@ const std::array<int, kSumCount>& SumTripleCounts() {
 }
 
 double HitChanceForParity(PredictionKind kind, const PlanForecast& forecast, bool evenPeriod) {
-    thread_local std::array<std::vector<ChanceEntry>, kKinds * 2> lists;
-    const auto k = static_cast<size_t>(kind);
-    if (k >= kKinds) return 0;
+    thread_local std::array<std::vector<ChanceEntry>, kPlayTypeCount * 2> lists;
+    const size_t k = PlayTypeRow(kind);
     const std::optional<uint64_t> first = Packed(forecast.first);
     const std::optional<uint64_t> second = Packed(forecast.second);
     if (!first || !second)  // no rule makes such items; worked out afresh
@@ -91,11 +91,11 @@ double HitChance(PredictionKind kind, const PlanForecast& forecast, std::string_
 }
 
 double AverageHitChance(PredictionKind kind) {
-    static const std::array<double, kKinds> averages = [] {
-        std::array<double, kKinds> out{};
+    static const std::array<double, kPlayTypeCount> averages = [] {
+        std::array<double, kPlayTypeCount> out{};
         const std::array<int, kSumCount>& counts = SumTripleCounts();
         for (size_t k = 0; k < out.size(); ++k) {
-            const auto kd = static_cast<PredictionKind>(k);
+            const PredictionKind kd = kPlayTypes[k].kind;
             // Counted in whole triples, so 1/2 comes out as exactly 1/2.
             int64_t total = 0;
             for (int v = 0; v < kSumCount; ++v) {
@@ -108,8 +108,7 @@ double AverageHitChance(PredictionKind kind) {
         }
         return out;
     }();
-    const auto k = static_cast<size_t>(kind);
-    return k < averages.size() ? averages[k] : 0.0;
+    return averages[PlayTypeRow(kind)];
 }
 
 }  // namespace qivra

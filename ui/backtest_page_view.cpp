@@ -17,6 +17,8 @@
 #include <string>
 
 #include "ui/controls.hpp"
+#include "core/games.hpp"
+#include "plans/play_types.hpp"
 #include "ui/layout_table.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/window_views.hpp"
@@ -31,11 +33,11 @@ std::vector<ControlRow> PageRows(const std::string& p) {
     return {
         // name, kind, parent, left, top, width, height, text, flags, text colour, background, items, selected
         {"回测透明标签1", TransLabel, p, 8, 40, 64, 24, "开奖："},
-        {"回测组合框1", ComboBox, p, 72, 40, 144, 25, "", 0, {}, {}, "PC蛋蛋幸运28|加拿大夜场28", 1},
+        {"回测组合框1", ComboBox, p, 72, 40, 144, 25, "", 0, {}, {}, GameNames(), GameNumber(GameIndex::Canada28)},
         {"回测透明标签2", TransLabel, p, 8, 72, 64, 24, "对象："},
         {"回测组合框2", ComboBox, p, 72, 72, 232, 25},
         {"回测透明标签3", TransLabel, p, 8, 104, 64, 24, "玩法："},
-        {"回测组合框3", ComboBox, p, 72, 104, 144, 25, "", 0, {}, {}, "组合|大小|单双|杀组|杀3N|杀4N|双组|双项|杀双组", 0},
+        {"回测组合框3", ComboBox, p, 72, 104, 144, 25, "", 0, {}, {}, AllKindCaptions(), 0},
         {"回测单选框1", RadioBox, p, 8, 136, 56, 24, "最近", kTicked},
         {"回测编辑框1", EditBox, p, 72, 136, 72, 24, "1000", kIntegerOnly},
         {"回测透明标签4", TransLabel, p, 152, 136, 24, 24, "期"},

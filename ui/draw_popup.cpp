@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "core/games.hpp"
 #include "ui/qt_support.hpp"
 
 namespace qivra {
@@ -15,7 +16,7 @@ const std::vector<ControlRow>& DrawPopup::Layout() {
     static const std::vector<ControlRow> rows = {
         {"标签1", Label, "", 0, 0, 392, 32, "  Qivra28开奖提示:  双击关闭 10s后自动关闭", kH16 | kLeftAligned | kHandCursor,
          kWhite, kTeal},
-        {"透明标签1", TransLabel, "", 8, 40, 208, 32, "幸运28 第000000期", kH16, kWhite},
+        {"透明标签1", TransLabel, "", 8, 40, 208, 32, std::string(GameOf(GameIndex::Pc28).shortName) + " 第000000期", kH16, kWhite},
         {"标签2", Label, "", 8, 80, 304, 32, "0 + 0 + 0 = 00 小双", kH20 | kLeftAligned, kWhite, kDarkGrey},
         {"透明标签2", TransLabel, "", 8, 120, 304, 32, "历史：00 00 00 00 00 00 00 00 00 00", kH16, kWhite},
     };

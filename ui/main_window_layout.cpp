@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/games.hpp"
+#include "plans/play_types.hpp"
 #include "ui/main_window.hpp"
 
 namespace qivra {
@@ -14,13 +16,15 @@ using namespace colours;
 
 std::string Link(int n) { return "超级链接框" + std::to_string(n); }
 
-// A column of kind links: the first starts chosen (light blue), the rest plain.
+// A column of kind links captioned from the catalogue: the first starts chosen (light blue), the
+// rest plain.
+template <class Kinds>
 void AddKindLinks(std::vector<ControlRow>& rows, const std::string& page, int firstNumber, int left,
-                  std::initializer_list<int> tops, std::initializer_list<const char*> captions) {
+                  std::initializer_list<int> tops, const Kinds& kinds) {
     auto top = tops.begin();
     int n = firstNumber;
-    for (const char* caption : captions) {
-        rows.push_back({Link(n), HyperLinker, page, left, *top++, 64, 32, caption, 0, kBlack,
+    for (PredictionKind kind : kinds) {
+        rows.push_back({Link(n), HyperLinker, page, left, *top++, 64, 32, KindCaption(kind), 0, kBlack,
                         n == firstNumber ? kLightBlue : kLightGrey});
         ++n;
     }
@@ -55,7 +59,8 @@ std::vector<ControlRow> BuildLayout() {
     std::vector<ControlRow> t = {
         // name, kind, parent, left, top, width, height, text, flags, text colour, background, items, selected
         {"外形框1", ShapeBox, "", 0, 0, 260, 120},
-        {"标签1", Label, "外形框1", 2, 2, 256, 32, "幸运28 第000000期", 0, kWhite, kDarkGrey},
+        {"标签1", Label, "外形框1", 2, 2, 256, 32, std::string(GameOf(GameIndex::Pc28).shortName) + " 第000000期", 0,
+         kWhite, kDarkGrey},
         {"标签2", Label, "外形框1", 8, 40, 40, 32, "0", kH20, kWhite, kDarkGrey},
         {"标签3", Label, "外形框1", 56, 40, 40, 32, "0", kH20, kWhite, kDarkGrey},
         {"标签4", Label, "外形框1", 104, 40, 40, 32, "0", kH20, kWhite, kDarkGrey},
@@ -73,7 +78,7 @@ std::vector<ControlRow> BuildLayout() {
         {"编辑框2", EditBox, "", 904, 8, 216, 128, "", kMultiLine},
         {"按钮4", Button, "", 904, 140, 112, 32, "开启自定义算法"},
         {"透明标签1", TransLabel, "", 8, 161, 64, 24, "选择开奖："},
-        {"组合框1", ComboBox, "", 72, 160, 144, 25, "", 0, {}, {}, "PC蛋蛋幸运28|加拿大夜场28", 1},
+        {"组合框1", ComboBox, "", 72, 160, 144, 25, "", 0, {}, {}, GameNames(), GameNumber(GameIndex::Canada28)},
         // Grids: items give "<columns>:<shown columns>"; the layouts address columns past the
         // ones shown.
         {"高级表格1", EGrid, "", 8, 192, 219, 296, "", 0, {}, {}, "10:2"},
@@ -98,7 +103,7 @@ std::vector<ControlRow> BuildLayout() {
                   {103, {5, 6, 7, 8}, {"飞机计划", "可乐计划", "黑马计划", "水草计划"}},
                   {134, {9, 10, 11, 12}, {"轮船计划", "森林计划", "云马计划", "竹影计划"}},
                   {165, {13, 14, 15, 16}, {"青柠计划", "远帆计划", "石头计划", "铁锚计划"}}});
-    AddKindLinks(t, p0, 90, 328, {72, 103, 134, 165, 196}, {"组合", "大小", "单双", "杀组", "杀3N"});
+    AddKindLinks(t, p0, 90, 328, {72, 103, 134, 165, 196}, kFreePageKinds);
     t.push_back({"高级表格2", EGrid, p0, 416, 32, 464, 552, "", 0, {}, {}, "10:7"});
 
     // Page 1: named plans.
@@ -120,10 +125,15 @@ std::vector<ControlRow> BuildLayout() {
                   {413, {61, 62, 63, 64}, {"晨露计划A", "晨露计划B", "晨露计划C", "晨露计划D"}},
                   {444, {65, 66, 67, 68}, {"速度计划A", "速度计划B", "速度计划C", "速度计划D"}},
                   {475, {69, 70, 71, 72}, {"动容计划A", "动容计划B", "动容计划C", "动容计划D"}}});
-    AddKindLinks(t, p1, 95, 328, {72, 103, 134, 165, 196, 227, 258, 288},
-                 {"组合", "大小", "单双", "杀组", "杀3N", "杀4N", "双组", "双项"});
+    // Every kind; the last one's link came later and has a number of its own.
+    const std::array<PredictionKind, kPlayTypeCount - 1> namedLinkedFirst = [] {
+        std::array<PredictionKind, kPlayTypeCount - 1> k{};
+        for (size_t i = 0; i < k.size(); ++i) k[i] = kPlayTypes[i].kind;
+        return k;
+    }();
+    AddKindLinks(t, p1, 95, 328, {72, 103, 134, 165, 196, 227, 258, 288}, namedLinkedFirst);
     t.insert(t.end(), {
-        {"超级链接框88", HyperLinker, p1, 328, 319, 64, 32, "杀双组", 0, kBlack, kLightGrey},
+        {"超级链接框88", HyperLinker, p1, 328, 319, 64, 32, KindCaption(kPlayTypes.back().kind), 0, kBlack, kLightGrey},
         {"高级表格4", EGrid, p1, 416, 32, 464, 552, "", 0, {}, {}, "10:7"},
         {"透明标签5", TransLabel, p1, 8, 520, 56, 24, "标记出："},
         {"组合框2", ComboBox, p1, 56, 520, 88, 20, "", 0, {}, {}, "正确|错误|正确率|当前连中|当前连挂", 2},
@@ -190,15 +200,15 @@ std::vector<ControlRow> BuildLayout() {
         {"超级列表框2", ListView, p4, 8, 328, 400, 248, "", 0, {}, {},
          "算法名称:100|正确率:70|当前连中:70|当前连挂:70|算法:0"},
     });
-    AddKindLinks(t, p4, 74, 344, {72, 103, 134, 165, 196, 227, 258, 288},
-                 {"组合", "大小", "单双", "杀组", "杀3N", "杀4N", "杀双组", "双项"});
+    AddKindLinks(t, p4, 74, 344, {72, 103, 134, 165, 196, 227, 258, 288}, kCustomPageKinds);
     t.push_back({"高级表格5", EGrid, p4, 416, 32, 464, 552, "", 0, {}, {}, "10:7"});
 
     // Page 5: every plan and stored algorithm against chance.
     const std::string p5 = "选择夹1/5";
     t.insert(t.end(), {
         {"透明标签20", TransLabel, p5, 8, 40, 40, 24, "玩法："},
-        {"组合框20", ComboBox, p5, 48, 40, 80, 24, "", 0, {}, {}, "组合|大小|单双|杀组|杀3N|杀4N|双组|双项|杀双组", 1},
+        {"组合框20", ComboBox, p5, 48, 40, 80, 24, "", 0, {}, {}, AllKindCaptions(),
+         static_cast<int>(PlayTypeRow(PredictionKind::Size))},
         {"透明标签21", TransLabel, p5, 144, 40, 40, 24, "统计："},
         {"组合框21", ComboBox, p5, 184, 40, 56, 24, "", 0, {}, {}, kPeriodCounts, 8},
         {"标签20", Label, p5, 256, 40, 624, 24, "", kLeftAligned, kMaroon},

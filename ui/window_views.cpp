@@ -88,8 +88,25 @@ MainWindowView ResolveMainWindowView(const QWidget& w) {
     v.significanceSummary = Require<ClickLabel>(w, "标签20");
     v.significanceTable = Require<SortTable>(w, "统计表格1");
 
-    for (int n = 1; n < MainWindowView::kLinkCount; ++n)
-        if (n != 83) v.links[static_cast<size_t>(n)] = Require<HyperLinker>(w, Numbered("超级链接框", n));
+    // Which 超级链接框n is which: the layout's numbering, known here alone.
+    auto links = [&w](auto& group, auto numberAt) {
+        for (size_t i = 0; i < group.size(); ++i) group[i] = Require<HyperLinker>(w, Numbered("超级链接框", numberAt(i)));
+    };
+    auto from = [](int first) { return [first](size_t i) { return first + static_cast<int>(i); }; };
+    links(v.freePlanLinks, from(1));
+    links(v.freeKindLinks, from(90));
+    links(v.namedPlanLinks, from(17));
+    // 杀双组 came last, after the numbers of the custom page's links.
+    static constexpr std::array<int, 9> kNamedKindNumbers{95, 96, 97, 98, 99, 100, 101, 102, 88};
+    links(v.namedKindLinks, [](size_t i) { return i < kNamedKindNumbers.size() ? kNamedKindNumbers[i] : 0; });
+    links(v.customKindLinks, from(74));
+    v.randomFormulas = Require<HyperLinker>(w, "超级链接框73");
+    v.startSearch = Require<HyperLinker>(w, "超级链接框82");
+    v.showHelp = Require<HyperLinker>(w, "超级链接框84");
+    v.refreshCustom = Require<HyperLinker>(w, "超级链接框85");
+    v.saveAlgorithm = Require<HyperLinker>(w, "超级链接框86");
+    v.deleteAlgorithm = Require<HyperLinker>(w, "超级链接框87");
+    v.statsWindowLink = Require<HyperLinker>(w, "超级链接框89");
     return v;
 }
 

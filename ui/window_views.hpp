@@ -9,6 +9,9 @@
 #include <array>
 #include <stdexcept>
 
+#include "plans/plan_definition.hpp"
+#include "plans/play_types.hpp"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -78,7 +81,7 @@ struct MainWindowView {
     QCheckBox* streakPairs = nullptr;             // 选择框16 对子
 
     // 【自定义算法】
-    QComboBox* statsWindow = nullptr;             // 组合框5 (hidden; 超级链接框89 drops it down)
+    QComboBox* statsWindow = nullptr;             // 组合框5 (hidden; statsWindowLink drops it down)
     QComboBox* generatorMode = nullptr;           // 组合框6
     QComboBox* searchCriterion = nullptr;         // 组合框7
     QLineEdit* searchThreshold = nullptr;         // 编辑框9
@@ -93,12 +96,22 @@ struct MainWindowView {
     ClickLabel* significanceSummary = nullptr;    // 标签20
     SortTable* significanceTable = nullptr;       // 统计表格1
 
-    // 超级链接框n at index n; the layout has no 超级链接框83.
-    static constexpr int kLinkCount = 103;
-    std::array<HyperLinker*, kLinkCount> links{};
-    HyperLinker* Link(int number) const {
-        return number > 0 && number < kLinkCount ? links[static_cast<size_t>(number)] : nullptr;
-    }
+    // The link groups, each in the order of what it chooses: plans in their list's order, kinds
+    // in the page's kind order (kFreePageKinds, the catalogue, kCustomPageKinds).
+    std::array<HyperLinker*, kFreePlanCount> freePlanLinks{};
+    std::array<HyperLinker*, kFreePageKinds.size()> freeKindLinks{};
+    std::array<HyperLinker*, kNamedPlanCount> namedPlanLinks{};
+    std::array<HyperLinker*, kPlayTypeCount> namedKindLinks{};
+    std::array<HyperLinker*, kCustomPageKinds.size()> customKindLinks{};
+
+    // 【自定义算法】's action links.
+    HyperLinker* randomFormulas = nullptr;     // 随机算法
+    HyperLinker* startSearch = nullptr;        // 开始搜索 / 停止搜索
+    HyperLinker* showHelp = nullptr;           // 查看说明
+    HyperLinker* refreshCustom = nullptr;      // 刷新预测
+    HyperLinker* saveAlgorithm = nullptr;      // 保存算法
+    HyperLinker* deleteAlgorithm = nullptr;    // 删除选中
+    HyperLinker* statsWindowLink = nullptr;    // 统计 N 期, drops 组合框5 down
 };
 
 struct DrawPopupView {

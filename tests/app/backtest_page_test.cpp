@@ -46,7 +46,7 @@ protected:
 
     // The feed the program will be served for a game at the fixture's time.
     DrawHistory ServedHistory(int game) {
-        std::optional<DrawHistory> h = ParseFeed(FeedBody(game, clock_->Now(), kServiceSeed, 130), game);
+        std::optional<DrawHistory> h = ParseFeed(FeedBody(game, clock_->Now(), kServiceSeed, 130), *GameAt(game));
         EXPECT_TRUE(h.has_value());
         return h.value_or(DrawHistory());
     }
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusBar) {
     // The archive already holds three of the coming feed's periods with other digits.
-    const int game = UserChoices{}.game;
+    const int game = GameNumber(UserChoices{}.game);
     const DrawHistory served = ServedHistory(game);
     ASSERT_GT(served.size(), 100);
     {
@@ -107,7 +107,7 @@ TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusB
     }
 
     StartAndWaitForFirstRefresh();
-    ASSERT_EQ(program_->Choices().game, game);
+    ASSERT_EQ(GameNumber(program_->Choices().game), game);
     ASSERT_EQ(program_->State().history.newest().period, served.newest().period);
     auto archive = OpenSecondConnection();
     const GameSummary first = archive->Summary(game);
@@ -170,11 +170,11 @@ TEST_F(BacktestPageTest, DamagedArchiveIsMovedAsideTheUserToldAndANewOneStarted)
         EXPECT_EQ(bytes.str(), garbage);  // moved, not rewritten
     }
     EXPECT_EQ(movedAside, 1);
-    EXPECT_EQ(OpenSecondConnection()->Summary(program_->Choices().game).draws, program_->State().history.size());
+    EXPECT_EQ(OpenSecondConnection()->Summary(GameNumber(program_->Choices().game)).draws, program_->State().history.size());
 }
 
 TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
-    const int game = UserChoices{}.game;
+    const int game = GameNumber(UserChoices{}.game);
     const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 2));
     StartAndWaitForFirstRefresh();
     ShowPage();
@@ -256,7 +256,7 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
 }
 
 TEST_F(BacktestPageTest, CancelStopsTheWorkerAndTheWindowStaysUsable) {
-    const int game = UserChoices{}.game;
+    const int game = GameNumber(UserChoices{}.game);
     // Long enough that the worker is still at it when the cancel lands on a busy machine.
     const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 60));
     StartAndWaitForFirstRefresh();
@@ -283,7 +283,7 @@ TEST_F(BacktestPageTest, CancelStopsTheWorkerAndTheWindowStaysUsable) {
 }
 
 TEST_F(BacktestPageTest, RefusedImportNamesTheLineAndChangesNothing) {
-    const int game = UserChoices{}.game;
+    const int game = GameNumber(UserChoices{}.game);
     std::string csv(kArchiveCsvHeader);
     csv += "\n3000001,2026-12-10 09:00:00,1,2,3,6\n3000002,2026-12-10 09:03:30,1,x,3,6\n";
     const std::string file = WriteFile("bad.csv", csv);
@@ -318,7 +318,7 @@ TEST_F(BacktestPageTest, ExportWritesTheGamesArchiveAsCsv) {
 // A search judged over all 100 shown periods has nothing older in the history to be checked on:
 // the archive's draws before the history serve instead.
 TEST_F(BacktestPageTest, AFoundAlgorithmIsCheckedOutOfSampleOnTheArchivesOlderDraws) {
-    const int game = UserChoices{}.game;
+    const int game = GameNumber(UserChoices{}.game);
     const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, 1));
     StartAndWaitForFirstRefresh();
     page().ImportFile(csv);

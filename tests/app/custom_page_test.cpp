@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/custom_page.hpp"
+#include "plans/play_types.hpp"
 #include "custom/algorithm_store.hpp"
 #include "custom/custom_forecast.hpp"
 #include "program_fixture.hpp"
@@ -94,7 +95,7 @@ protected:
     // kind, cell by cell, colours included.
     void ExpectGridShowsTheBoxes() {
         const DrawHistory& history = program_->State().history;
-        const PredictionKind kind = *CustomKindFromCode(program_->Choices().customKind);
+        const PredictionKind kind = *program_->Choices().customKind;
         const auto forecasts = CustomForecasts(history, Compiled(Formulas()), kind, 100);
         ASSERT_EQ(forecasts.size(), 101u);
         RecordingSink expected;
@@ -148,7 +149,7 @@ TEST_F(CustomPageTest, BeforeSwitchingOnNothingOnThePageActs) {
     EXPECT_EQ(Formulas(), before);
     EXPECT_EQ(grid()->CellText(1, 4), comingCell);
     EXPECT_EQ(grid()->CellText(2, 5), drawnCell);
-    EXPECT_EQ(program_->Choices().customKind, 0);
+    EXPECT_EQ(CustomKindCode(program_->Choices()), 0);
     EXPECT_EQ(Control<HyperLinker>("超级链接框82")->Caption(), ToQString("开始搜索"));
     EXPECT_EQ(list()->RowCount(), 0);
     EXPECT_FALSE(StoreExists());
@@ -159,7 +160,7 @@ TEST_F(CustomPageTest, SwitchedOnTheGridShowsForecastsOfEveryKind) {
     ASSERT_NO_FATAL_FAILURE(StartEnabled());
     EXPECT_FALSE(Control<QPushButton>("按钮4")->isEnabled());
     EXPECT_EQ(Control<QPushButton>("按钮4")->text(), ToQString("开启成功"));
-    EXPECT_EQ(program_->Choices().customKind, 1);
+    EXPECT_EQ(CustomKindCode(program_->Choices()), 1);
     EXPECT_TRUE(messages_->ShownBoxes().empty());  // no store yet: an empty list, no message
     ASSERT_EQ(grid()->RowCount(), 101);
 
@@ -171,7 +172,7 @@ TEST_F(CustomPageTest, SwitchedOnTheGridShowsForecastsOfEveryKind) {
     for (Case c : {Case{74, 1}, Case{77, 4}, Case{78, 5}, Case{81, 8}}) {
         SCOPED_TRACE(c.kind);
         if (c.link != 74) ClickLink(c.link);  // 组合 is chosen by switching on
-        ASSERT_EQ(program_->Choices().customKind, c.kind);
+        ASSERT_EQ(CustomKindCode(program_->Choices()), c.kind);
         for (int n = 74; n <= 81; ++n)
             EXPECT_EQ(Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n).toUtf8().constData())->Background(),
                       n == c.link ? QColor(158, 201, 251) : QColor(236, 236, 236))
@@ -344,7 +345,7 @@ TEST_F(CustomPageTest, ADamagedStoreIsReportedAndKeptUntilTheUserSaves) {
     ASSERT_EQ(messages_->ShownBoxes().size(), 1u);
     EXPECT_TRUE(messages_->ShownBoxes()[0].text.contains(ToQString("损坏")));
     EXPECT_EQ(list()->RowCount(), 0);
-    EXPECT_EQ(program_->Choices().customKind, 1);
+    EXPECT_EQ(CustomKindCode(program_->Choices()), 1);
 
     // Clearing an empty list does not touch the damaged file.
     messages_->SetNextAnswers({Answer::Ok});
@@ -405,7 +406,7 @@ TEST_F(CustomPageTest, StatisticsFollowTheWindowAndTheKind) {
     // A kind link redraws the grid; 刷新预测 brings the statistics to the new kind.
     ClickLink(77);
     Click("超级链接框85");
-    expectStats(*CustomKindFromCode(4), 30);
+    expectStats(*KindAt(kCustomPageKinds, 3), 30);
 }
 
 TEST_F(CustomPageTest, WithoutHistoryTheStatisticsAreZeroAndTheGridIsLeftAlone) {
@@ -476,7 +477,7 @@ TEST_F(CustomPageTest, AnEndlessSearchLeavesTheWindowUsableUntilStopped) {
 
     // The window answers while the worker searches.
     ClickLink(79);
-    EXPECT_EQ(program_->Choices().customKind, 6);
+    EXPECT_EQ(CustomKindCode(program_->Choices()), 6);
     ExpectGridShowsTheBoxes();
     auto* status = Control<StatusStrip>("状态条1");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !status->PartText(3).isEmpty(); }, 5000));

@@ -399,12 +399,12 @@ std::vector<int> Range(int first, int last, std::vector<int> more = {}) {
 std::vector<LinkGroup> LinkGroups() {
     return {
         {"free plans", Range(1, 16), [](const UserChoices& c) { return c.freePlan; }, [](int n) { return n; }},
-        {"free kinds", Range(90, 94), [](const UserChoices& c) { return c.freeKind; }, [](int n) { return n - 89; }},
+        {"free kinds", Range(90, 94), [](const UserChoices& c) { return FreeKindCode(c); }, [](int n) { return n - 89; }},
         {"named plans", Range(17, 72), [](const UserChoices& c) { return c.namedPlan; },
          [](int n) { return n - 16; }},
-        {"named kinds", Range(95, 102, {88}), [](const UserChoices& c) { return c.namedKind; },
+        {"named kinds", Range(95, 102, {88}), [](const UserChoices& c) { return NamedKindCode(c); },
          [](int n) { return n == 88 ? 9 : n - 94; }},
-        {"custom kinds", Range(74, 81), [](const UserChoices& c) { return c.customKind; }, [](int n) { return n - 73; }},
+        {"custom kinds", Range(74, 81), [](const UserChoices& c) { return CustomKindCode(c); }, [](int n) { return n - 73; }},
     };
 }
 

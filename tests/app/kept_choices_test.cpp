@@ -99,7 +99,7 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
          },
          [&] {
              EXPECT_EQ(v().statsWindow->currentText(), QStringLiteral("90"));
-             EXPECT_EQ(v().Link(89)->Caption(), ToQString("统计 90 期"));
+             EXPECT_EQ(LinkBox(89)->Caption(), ToQString("统计 90 期"));
          }},
         {"generator mode", [&] { v().generatorMode->setCurrentIndex(0); },
          [&] { EXPECT_EQ(v().generatorMode->currentIndex(), 0); }},
@@ -110,13 +110,13 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
         {"custom kind",
          [&] {
              program_->Custom().EnableCustomAlgorithms();
-             program_->Custom().SelectCustomKind(78);
+             program_->Custom().SelectCustomKind(*KindAt(kCustomPageKinds, 4));
          },
          [&] {
-             EXPECT_EQ(program_->Choices().customKind, 0) << "not before the page is switched on";
+             EXPECT_EQ(CustomKindCode(program_->Choices()), 0) << "not before the page is switched on";
              program_->Custom().EnableCustomAlgorithms();
-             EXPECT_EQ(program_->Choices().customKind, 5);
-             for (int n = 74; n <= 81; ++n) EXPECT_EQ(v().Link(n)->Background() == kChosen, n == 78) << n;
+             EXPECT_EQ(CustomKindCode(program_->Choices()), 5);
+             for (int n = 74; n <= 81; ++n) EXPECT_EQ(LinkBox(n)->Background() == kChosen, n == 78) << n;
          }},
         {"significance play type and periods",
          [&] {
@@ -148,7 +148,7 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
 TEST_F(KeptChoicesTest, AFirstStartShowsTheInitialStatesAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(program_->Choices(), UserChoices{});
-    EXPECT_EQ(v().Link(89)->Caption(), ToQString("统计 20 期"));
+    EXPECT_EQ(LinkBox(89)->Caption(), ToQString("统计 20 期"));
     EXPECT_TRUE(StatusLine().isEmpty());
     // Refreshes and program-made changes are not the user's.
     RefreshAndWait();
@@ -216,18 +216,18 @@ TEST_F(KeptChoicesTest, ValuesOutOfRangeAreIgnoredEachAlone) {
 
 TEST_F(KeptChoicesTest, TheEarlyMorningGameIsShownButTheKeptGameStays) {
     UserChoices kept;
-    kept.game = kGamePc28;
+    kept.game = GameIndex::Pc28;
     ASSERT_TRUE(WriteKeptChoices(KeptChoicesPath(), kept, std::nullopt));
     clock_->Set(ServiceAt(7, 30, 0));
     ASSERT_NO_FATAL_FAILURE(Restart());
-    EXPECT_EQ(v().game->currentIndex(), kGameCanada28);
+    EXPECT_EQ(v().game->currentIndex(), GameNumber(GameIndex::Canada28));
     v().markThreshold->setText(QStringLiteral("70"));  // written, with the user's game
     program_.reset();
-    EXPECT_EQ(ReadKeptChoices(KeptChoicesPath(), UserChoices{}).choices.game, kGamePc28);
+    EXPECT_EQ(ReadKeptChoices(KeptChoicesPath(), UserChoices{}).choices.game, GameIndex::Pc28);
 
     clock_->Set(ServiceAt(13, 0, 0));
     ASSERT_NO_FATAL_FAILURE(Restart());
-    EXPECT_EQ(v().game->currentIndex(), kGamePc28);
+    EXPECT_EQ(v().game->currentIndex(), GameNumber(GameIndex::Pc28));
     EXPECT_EQ(v().markThreshold->text(), QStringLiteral("70"));
 }
 
@@ -277,11 +277,11 @@ TEST_F(KeptChoicesTest, RestoredChoicesCostOneRefresh) {
     ASSERT_GT(service_->Start(), 0);
 
     UserChoices kept;
-    kept.game = kGamePc28;
+    kept.game = GameIndex::Pc28;
     kept.announceDraws = true;
     kept.markWindow = "40";
     kept.statsWindow = "60";
-    kept.startCustomKind = 3;
+    kept.startCustomKind = *KindAt(kCustomPageKinds, 2);
     kept.streakFamilies = {false, true, false, true, false, true, false};
     kept.searchThreshold = "11";
     ASSERT_TRUE(WriteKeptChoices(KeptChoicesPath(), kept, QPoint(10, 10)));

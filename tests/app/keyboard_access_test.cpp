@@ -119,12 +119,12 @@ TEST_F(KeyboardAccessTest, EachKindOfControlActsTheSameWhicheverWayItIsDriven) {
              [&] { return !(alarm()->windowFlags() & Qt::WindowStaysOnTopHint) && !alarm()->View().topmost->isChecked(); }},
             {"alarm 按钮1 close", [&] { return alarm()->View().close; },
              [&] { return !alarm() && !v().streakAlarm->isChecked() && v().streakAlarm->isEnabled(); }},
-            {"超级链接框2 (on release)", [&] { return v().Link(2); },
-             [&] { return program_->Choices().freePlan == 2 && v().Link(2)->Background() == kChosen; }},
-            {"超级链接框15 (on press)", [&] { return v().Link(15); },
-             [&] { return program_->Choices().freePlan == 15 && v().Link(15)->Background() == kChosen; }},
-            {"超级链接框76 custom kind", [&] { return v().Link(76); }, [&] { return program_->Choices().customKind == 3; }},
-            {"超级链接框84 help", [&] { return v().Link(84); }, [&] { return messages_->ShownBoxes().size() == 1u; }},
+            {"超级链接框2 (on release)", [&] { return LinkBox(2); },
+             [&] { return program_->Choices().freePlan == 2 && LinkBox(2)->Background() == kChosen; }},
+            {"超级链接框15 (on press)", [&] { return LinkBox(15); },
+             [&] { return program_->Choices().freePlan == 15 && LinkBox(15)->Background() == kChosen; }},
+            {"超级链接框76 custom kind", [&] { return LinkBox(76); }, [&] { return CustomKindCode(program_->Choices()) == 3; }},
+            {"超级链接框84 help", [&] { return LinkBox(84); }, [&] { return messages_->ShownBoxes().size() == 1u; }},
         };
         for (const DrivenCase& c : cases) {
             SCOPED_TRACE(c.control);
@@ -177,7 +177,7 @@ TEST_F(KeyboardAccessTest, TabReachesEveryLinkOfEachPageInLayoutOrder) {
 
 TEST_F(KeyboardAccessTest, AFocusedLinkShowsItsFocus) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    HyperLinker* link = v().Link(3);
+    HyperLinker* link = LinkBox(3);
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     const QImage plain = link->grab().toImage();
@@ -279,7 +279,7 @@ TEST_F(KeyboardAccessTest, EveryControlHasASpokenNameAndKeepsItsLayoutNameAsDesc
         }
         EXPECT_GT(named, 3);
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(v().Link(17))->role(), QAccessible::Link);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(LinkBox(17))->role(), QAccessible::Link);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(v().summaryGrid)->text(QAccessible::Name), ToQString("历史开奖表"));
 }
 
@@ -302,10 +302,10 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     namedKinds.push_back(88);
     const Group groups[] = {
         {range(1, 16), [](const UserChoices& c) { return c.freePlan; }, [](int n) { return n; }},
-        {range(90, 94), [](const UserChoices& c) { return c.freeKind; }, [](int n) { return n - 89; }},
+        {range(90, 94), [](const UserChoices& c) { return FreeKindCode(c); }, [](int n) { return n - 89; }},
         {range(17, 72), [](const UserChoices& c) { return c.namedPlan; }, [](int n) { return n - 16; }},
-        {namedKinds, [](const UserChoices& c) { return c.namedKind; }, [](int n) { return n == 88 ? 9 : n - 94; }},
-        {range(74, 81), [](const UserChoices& c) { return c.customKind; }, [](int n) { return n - 73; }},
+        {namedKinds, [](const UserChoices& c) { return NamedKindCode(c); }, [](int n) { return n == 88 ? 9 : n - 94; }},
+        {range(74, 81), [](const UserChoices& c) { return CustomKindCode(c); }, [](int n) { return n - 73; }},
     };
     for (Way way : {Way::Space, Way::Enter, Way::Action}) {
         SCOPED_TRACE(WayName(way));
@@ -313,9 +313,9 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
             for (auto it = g.links.rbegin(); it != g.links.rend(); ++it) {
                 SCOPED_TRACE(*it);
                 ASSERT_NE(g.selected(program_->Choices()), g.number(*it));
-                ASSERT_NO_FATAL_FAILURE(Drive(v().Link(*it), way));
+                ASSERT_NO_FATAL_FAILURE(Drive(LinkBox(*it), way));
                 EXPECT_EQ(g.selected(program_->Choices()), g.number(*it));
-                EXPECT_EQ(v().Link(*it)->Background(), kChosen);
+                EXPECT_EQ(LinkBox(*it)->Background(), kChosen);
             }
         }
     }
@@ -324,20 +324,20 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     for (Way way : {Way::Space, Way::Action}) {
         SCOPED_TRACE(WayName(way));
         const QString before = v().formulas[0]->text() + v().formulas[1]->text();
-        ASSERT_NO_FATAL_FAILURE(Drive(v().Link(73), way));
+        ASSERT_NO_FATAL_FAILURE(Drive(LinkBox(73), way));
         EXPECT_NE(v().formulas[0]->text() + v().formulas[1]->text(), before);
 
         v().algorithmName->setText(ToQString(way == Way::Space ? "键" : "读"));
-        ASSERT_NO_FATAL_FAILURE(Drive(v().Link(86), way));
+        ASSERT_NO_FATAL_FAILURE(Drive(LinkBox(86), way));
         EXPECT_EQ(v().algorithms->CellText(v().algorithms->RowCount() - 1, 0), v().algorithmName->text());
 
-        ASSERT_NO_FATAL_FAILURE(Drive(v().Link(89), way));
+        ASSERT_NO_FATAL_FAILURE(Drive(LinkBox(89), way));
         QComboBox* periods = v().statsWindow;
         ASSERT_TRUE(QTest::qWaitFor([&] { return periods->view()->isVisible(); }, 2000));
         QTest::keyClick(periods->view(), Qt::Key_Down);
         QTest::keyClick(periods->view(), Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !periods->view()->isVisible(); }, 2000));
-        EXPECT_EQ(v().Link(89)->Caption(), ToQString("统计 ") + periods->currentText() + ToQString(" 期"));
+        EXPECT_EQ(LinkBox(89)->Caption(), ToQString("统计 ") + periods->currentText() + ToQString(" 期"));
     }
 
     IntegerEdit* depth = v().historyDepth;
@@ -352,7 +352,7 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     v().game->setFocus();
     QTest::keyClick(v().game, Qt::Key_Up);
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
-    EXPECT_EQ(program_->Choices().game, kGamePc28);
+    EXPECT_EQ(program_->Choices().game, GameIndex::Pc28);
     EXPECT_TRUE(v().caption->text().startsWith(ToQString("幸运28 第")));
 
     refreshes.clear();
@@ -362,7 +362,7 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     QTest::keyClick(v().game->view(), Qt::Key_Down);
     QTest::keyClick(v().game->view(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
-    EXPECT_EQ(program_->Choices().game, kGameCanada28);
+    EXPECT_EQ(program_->Choices().game, GameIndex::Canada28);
     EXPECT_TRUE(v().caption->text().startsWith(ToQString("加拿大28 第")));
 }
 

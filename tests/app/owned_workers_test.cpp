@@ -84,7 +84,7 @@ TEST_F(OwnedWorkers, StartUpShowsTheConnectingWindowWhoseCloseEndsTheProgram) {
 TEST_F(OwnedWorkers, ClosingDuringASlowRefreshEndsWithoutWaitingForTheService) {
     StartAndWaitForFirstRefresh();
     const size_t answeredBefore = Answered();
-    service_->SetFault(program_->Choices().game, Slow());
+    service_->SetFault(GameNumber(program_->Choices().game), Slow());
     QSignalSpy quit(program_.get(), &Program::quitRequested);
     program_->Refresh();
     ASSERT_TRUE(program_->RefreshInFlight());

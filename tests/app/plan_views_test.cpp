@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/page_host.hpp"
+#include "plans/play_types.hpp"
 #include "app/plan_views.hpp"
 #include "core/classify.hpp"
 #include "plans/hit_stats.hpp"
@@ -106,7 +107,7 @@ protected:
     // Each named plan's link text: the marking colour when its statistics meet the rule.
     void ExpectMarking(int window, int metric, int comparison, int threshold) {
         const ProgramState& st = program_->State();
-        const PredictionKind kind = *NamedKindFromCode(program_->Choices().namedKind);
+        const PredictionKind kind = program_->Choices().namedKind;
         for (int p = 1; p <= 56; ++p) {
             const HitStats stats = *ComputeHitStats(History(), st.namedPlans[p - 1], kind, window);
             const bool marked = MeetsThreshold(stats.Field(metric), comparison, threshold);
@@ -199,8 +200,8 @@ TEST_F(PlanViewsTest, KindLinksChangeWhatEveryRowForecasts) {
         const bool named = std::string(c.grid) == "高级表格4";
         ExpectGridShows(c.grid, named ? st.namedPlans[0] : st.freePlans[0], c.kind);
     }
-    EXPECT_EQ(program_->Choices().namedKind, 8);
-    EXPECT_EQ(program_->Choices().freeKind, 5);
+    EXPECT_EQ(NamedKindCode(program_->Choices()), 8);
+    EXPECT_EQ(FreeKindCode(program_->Choices()), 5);
     for (int link : {95, 96, 97, 98, 99, 100, 101, 88}) EXPECT_EQ(Link(link)->Background(), kPlain) << link;
     for (int link : {90, 91, 92, 93}) EXPECT_EQ(Link(link)->Background(), kPlain) << link;
 
@@ -298,7 +299,7 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
     grids.namedComing.Bind(Grid("高级表格4"));
     grids.named.Bind(Grid("高级表格4"));
     grids.custom.Bind(Grid("高级表格5"));
-    PlanViews views(window().View(), host, st.planLinks, grids);
+    PlanViews views(window().View(), host, grids);
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -307,7 +308,11 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
         {"nine draws", [&] { host.history = DrawHistory({st.history.records().begin(), st.history.records().begin() + 9}); }},
         {"no definitions", [&] { views.SetPlanLists(none, none); }},
         {"plan beyond the list", [&] { host.choices.freePlan = 17; host.choices.namedPlan = 57; }},
-        {"kind beyond the view", [&] { host.choices.freeKind = 6; host.choices.namedKind = 10; }},
+        {"kind beyond the view",
+         [&] {
+             host.choices.freeKind = PredictionKind::Kill4N;
+             host.choices.namedKind = static_cast<PredictionKind>(kPlayTypeCount);
+         }},
         {"negative period count", [&] { host.depth = -5; }},
     };
     for (const Case& c : cases) {
@@ -336,8 +341,8 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
     program_->Plans().SelectFreePlan(0);
     program_->Plans().SelectFreePlan(17);
     program_->Plans().SelectNamedPlan(73);
-    program_->Plans().SelectNamedKind(104);
-    program_->Plans().SelectFreeKind(95);
+    program_->Plans().SelectNamedKind(static_cast<PredictionKind>(kPlayTypeCount));
+    program_->Plans().SelectFreeKind(PredictionKind::Kill4N);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(program_->Choices().freePlan, 1);
     EXPECT_EQ(program_->Choices().namedPlan, 1);

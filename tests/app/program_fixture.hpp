@@ -20,6 +20,8 @@
 #include "app/custom_page.hpp"
 #include "app/plan_views.hpp"
 #include "app/program.hpp"
+#include "plans/play_types.hpp"
+#include "ui/hyper_linker.hpp"
 #include "net/string_cipher.hpp"
 #include "service/results_service.hpp"
 #include "deploy/stored_texts.hpp"
@@ -135,6 +137,8 @@ protected:
     T* Control(const char* name) {
         return window().Control<T>(QString::fromUtf8(name));
     }
+    // 超级链接框n, found by its layout name as outside automation finds it.
+    HyperLinker* LinkBox(int n) { return window().Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n)); }
 
     std::shared_ptr<ManualClock> clock_;
     QTemporaryDir archiveDir_;
@@ -146,5 +150,14 @@ protected:
     QTemporaryDir keptDir_;
     int runs_ = 0;
 };
+
+// The codes the tests speak in: a kind's 1-based place among its page's kind links, 0 for none.
+inline int FreeKindCode(const UserChoices& c) { return PositionOf(kFreePageKinds, c.freeKind).value_or(-1) + 1; }
+inline int NamedKindCode(const UserChoices& c) {
+    return IsCatalogued(c.namedKind) ? static_cast<int>(PlayTypeRow(c.namedKind)) + 1 : 0;
+}
+inline int CustomKindCode(const UserChoices& c) {
+    return c.customKind ? PositionOf(kCustomPageKinds, *c.customKind).value_or(-1) + 1 : 0;
+}
 
 }  // namespace qivra::testing

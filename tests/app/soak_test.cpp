@@ -152,7 +152,7 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     const auto realStart = std::chrono::steady_clock::now();
     clock_->Set(ServiceAt(0, 0, 30));
     StartAndWaitForFirstRefresh();
-    ASSERT_EQ(program_->Choices().game, kGameCanada28);  // before 09:00 the program picks it
+    ASSERT_EQ(program_->Choices().game, GameIndex::Canada28);  // before 09:00 the program picks it
     QTest::mouseClick(Control<QCheckBox>("选择框1"), Qt::LeftButton);  // the draw popup
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);  // custom algorithms
     ASSERT_TRUE(program_->Custom().Enabled());
@@ -188,13 +188,13 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     StopSearch();
     program_->Alerts().CloseStreakAlarm();
     const int canadaDraws = drawsShown_;
-    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(kGameCanada28))) << "the newest draw is shown";
+    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(GameNumber(GameIndex::Canada28)))) << "the newest draw is shown";
 
     // A whole day of the other game, from midnight: the night has no draws.
     while (FeedSecondOfDay(clock_->Now()) >= 3600) Tick();
     QSignalSpy spy(program_.get(), &Program::refreshFinished);
-    Control<QComboBox>("组合框1")->setCurrentIndex(kGamePc28);
-    Q_EMIT Control<QComboBox>("组合框1")->activated(kGamePc28);
+    Control<QComboBox>("组合框1")->setCurrentIndex(GameNumber(GameIndex::Pc28));
+    Q_EMIT Control<QComboBox>("组合框1")->activated(GameNumber(GameIndex::Pc28));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0 && !program_->RefreshInFlight(); }, 20000));
     lastPeriod_ = program_->State().history.newest().period;
     drawsShown_ = 0;
@@ -205,7 +205,7 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     program_->Alerts().CloseDrawPopup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program_->Alerts().Popup(); }, 1000));
     const int pcDraws = drawsShown_;
-    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(kGamePc28))) << "the newest draw is shown";
+    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(GameNumber(GameIndex::Pc28)))) << "the newest draw is shown";
 
     const Resources last = MeasureAtRest();
     const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();

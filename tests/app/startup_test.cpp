@@ -60,13 +60,14 @@ TEST_F(ProgramFixture, StartUpShowsNoticeStatusAndHistory) {
     const ProgramState& st = program_->State();
     ASSERT_EQ(st.history.size(), 110);
     EXPECT_EQ(program_->Choices().freePlan, 1);
-    EXPECT_EQ(program_->Choices().namedKind, 1);
+    EXPECT_EQ(NamedKindCode(program_->Choices()), 1);
     EXPECT_EQ(st.freePlans.size(), 16u);
     EXPECT_EQ(st.namedPlans.size(), 56u);
-    EXPECT_EQ(st.planLinks[36], 37);
-    EXPECT_EQ(st.planLinks[37], 38);
-    EXPECT_EQ(st.planLinks[72], 0);
-    EXPECT_EQ(st.planLinks[102], 88);
+    // Each plan and kind has its link, wherever the layout placed and numbered it.
+    const MainWindowView& v = window().View();
+    EXPECT_EQ(v.namedPlanLinks[20], LinkBox(37));
+    EXPECT_EQ(v.namedPlanLinks[21], LinkBox(38));
+    EXPECT_EQ(v.namedKindLinks[8], LinkBox(88));
 
     auto* summary = Control<EGrid>("高级表格1");
     auto* trend = Control<EGrid>("高级表格3");

@@ -63,7 +63,7 @@ protected:
         service_->Stop();
         ResultsService::Options o;
         if (probability > 0) {
-            o.bias.game = UserChoices{}.game;
+            o.bias.game = GameNumber(UserChoices{}.game);
             o.bias.probability = probability;
         }
         service_ = std::make_unique<ResultsService>(o);
@@ -194,7 +194,7 @@ TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFig
         else
             EXPECT_EQ(out.substr(out.find('/') + 1), std::to_string(100 - c.window));
     }
-    EXPECT_EQ(program_->Choices().significanceKind, 4);
+    EXPECT_EQ(PlayTypeRow(program_->Choices().significanceKind), 4u);
     EXPECT_EQ(program_->Choices().significanceWindow, "70");
 }
 

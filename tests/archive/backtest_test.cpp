@@ -1,4 +1,5 @@
 #include "archive/backtest.hpp"
+#include "plans/play_types.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(Backtest, JudgesTheLastHundredPeriodsAsThePlanAndCustomViews) {
         for (PredictionKind kind : kAllKinds) subjects.push_back(BacktestSubject::ForPlan(plan, kind));
     for (const CustomAlgorithm& algorithm : kAlgorithms)
         for (int code = 1; code <= 8; ++code)
-            subjects.push_back(BacktestSubject::ForAlgorithm(algorithm, *CustomKindFromCode(code)));
+            subjects.push_back(BacktestSubject::ForAlgorithm(algorithm, *KindAt(kCustomPageKinds, code - 1)));
 
     const BacktestRun run = RunBacktest(draws, subjects);
     ASSERT_EQ(run.results.size(), subjects.size());

@@ -198,7 +198,7 @@ TEST(DrawArchive, FeedRowsAreDatedOnTheServicesDaysInEveryMachineZone) {
                          std::to_string(c.fetched.hour * 100 + c.fetched.minute));
             const auto now = zones::ServiceInstant(day, c.fetched);
             const std::vector<ScheduledDraw> published = PublishedDraws(c.game, now, kSeed, 130);
-            const std::optional<DrawHistory> feed = ParseFeed(FeedBody(c.game, now, kSeed, 130), c.game);
+            const std::optional<DrawHistory> feed = ParseFeed(FeedBody(c.game, now, kSeed, 130), *GameAt(c.game));
             ASSERT_TRUE(feed);
             const FeedRows rows = ArchiveRowsFromFeed(*feed, FeedDateTimeText(now));
             ASSERT_EQ(rows.invalid, 0);

@@ -31,7 +31,7 @@ TEST_F(DrawClockTest, FiveMinuteGameCountsToTwentySecondsAfterTheDraw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newest);
-        int32_t cd = ComputeCountdown(kGamePc28, c.newest, At(c.h, c.m, c.s));
+        int32_t cd = ComputeCountdown(GameIndex::Pc28, c.newest, At(c.h, c.m, c.s));
         EXPECT_EQ(cd, c.countdown);
         EXPECT_EQ(CountdownLabel(cd), c.label);
     }
@@ -39,27 +39,27 @@ TEST_F(DrawClockTest, FiveMinuteGameCountsToTwentySecondsAfterTheDraw) {
 
 TEST_F(DrawClockTest, LastDrawOfTheDayWaitsForTheFirstDrawOfTheNext) {
     // 23:56:00 to 09:00:20 tomorrow.
-    int32_t cd = ComputeCountdown(kGamePc28, "23:55", At(23, 56, 0));
+    int32_t cd = ComputeCountdown(GameIndex::Pc28, "23:55", At(23, 56, 0));
     EXPECT_EQ(cd, 9 * 3600 + 4 * 60 + 20);
     EXPECT_EQ(CountdownLabel(cd), std::to_string(cd));
     // Still the newest draw in the small hours: it counts to this morning, not tomorrow's.
-    EXPECT_EQ(ComputeCountdown(kGamePc28, "23:55", At(8, 0, 0)), 3600 + 20);
+    EXPECT_EQ(ComputeCountdown(GameIndex::Pc28, "23:55", At(8, 0, 0)), 3600 + 20);
 }
 
 TEST_F(DrawClockTest, TwoHundredTenSecondGameUsesTheNearestDay) {
-    EXPECT_EQ(ComputeCountdown(kGameCanada28, "21:30:00", At(21, 31, 0)), 150);
+    EXPECT_EQ(ComputeCountdown(GameIndex::Canada28, "21:30:00", At(21, 31, 0)), 150);
     // Just after midnight the newest draw is yesterday's: seconds, not a day.
-    EXPECT_EQ(ComputeCountdown(kGameCanada28, "23:59:30", At(0, 1, 0)), 120);
+    EXPECT_EQ(ComputeCountdown(GameIndex::Canada28, "23:59:30", At(0, 1, 0)), 120);
     // A results clock a few seconds ahead of ours keeps the draw today.
-    EXPECT_EQ(ComputeCountdown(kGameCanada28, "10:00:05", At(10, 0, 2)), 213);
+    EXPECT_EQ(ComputeCountdown(GameIndex::Canada28, "10:00:05", At(10, 0, 2)), 213);
     // Nothing readable: zero, so the clock retries the feed.
-    EXPECT_EQ(ComputeCountdown(kGameCanada28, "garbage", At(10, 0, 0)), 0);
-    EXPECT_EQ(ComputeCountdown(kGameCanada28, "", At(10, 0, 0)), 0);
+    EXPECT_EQ(ComputeCountdown(GameIndex::Canada28, "garbage", At(10, 0, 0)), 0);
+    EXPECT_EQ(ComputeCountdown(GameIndex::Canada28, "", At(10, 0, 0)), 0);
 }
 
 // What the clock does for a moment of the service's day, in a table the zone tests share.
 struct Moment {
-    int game;
+    GameIndex game;
     const char* newest;  // the feed's time of its newest draw, on the service's day
     zones::ServiceTime now;
 };
@@ -72,21 +72,21 @@ TEST(DrawClockZones, CountdownsAreTheServicesInEveryMachineZone) {
         int32_t countdown;
         const char* label;
     } const cases[] = {
-        {{kGamePc28, "13:10", {0, 13, 10, 30}}, 289, "04:49"},  // right after a draw
-        {{kGamePc28, "09:05", {0, 9, 5, 25}}, 294, "04:54"},
-        {{kGamePc28, "17:05", {0, 17, 5, 10}}, 309, "05:09"},
-        {{kGamePc28, "18:00", {0, 18, 0, 9}}, 310, "05:10"},
-        {{kGamePc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},                    // the next one is due
-        {{kGamePc28, "23:55", {0, 23, 56, 0}}, 9 * 3600 + 4 * 60 + 20, "32660"},  // to 09:00:20 tomorrow
-        {{kGamePc28, "23:55", {1, 0, 40, 0}}, 8 * 3600 + 20 * 60 + 20, "30020"},
-        {{kGamePc28, "23:55", {1, 8, 59, 50}}, 30, "00:30"},
-        {{kGameCanada28, "21:30:00", {0, 21, 30, 5}}, 205, "03:25"},
-        {{kGameCanada28, "00:38:30", {0, 0, 40, 0}}, 120, "02:00"},
-        {{kGameCanada28, "09:00:30", {0, 9, 0, 38}}, 202, "03:22"},
-        {{kGameCanada28, "17:01:00", {0, 17, 1, 8}}, 202, "03:22"},
-        {{kGameCanada28, "18:01:30", {0, 18, 1, 40}}, 200, "03:20"},
-        {{kGameCanada28, "23:59:30", {1, 0, 1, 0}}, 120, "02:00"},   // yesterday's draw
-        {{kGameCanada28, "10:00:05", {0, 10, 0, 2}}, 213, "03:33"},  // the service a little ahead
+        {{GameIndex::Pc28, "13:10", {0, 13, 10, 30}}, 289, "04:49"},  // right after a draw
+        {{GameIndex::Pc28, "09:05", {0, 9, 5, 25}}, 294, "04:54"},
+        {{GameIndex::Pc28, "17:05", {0, 17, 5, 10}}, 309, "05:09"},
+        {{GameIndex::Pc28, "18:00", {0, 18, 0, 9}}, 310, "05:10"},
+        {{GameIndex::Pc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},                    // the next one is due
+        {{GameIndex::Pc28, "23:55", {0, 23, 56, 0}}, 9 * 3600 + 4 * 60 + 20, "32660"},  // to 09:00:20 tomorrow
+        {{GameIndex::Pc28, "23:55", {1, 0, 40, 0}}, 8 * 3600 + 20 * 60 + 20, "30020"},
+        {{GameIndex::Pc28, "23:55", {1, 8, 59, 50}}, 30, "00:30"},
+        {{GameIndex::Canada28, "21:30:00", {0, 21, 30, 5}}, 205, "03:25"},
+        {{GameIndex::Canada28, "00:38:30", {0, 0, 40, 0}}, 120, "02:00"},
+        {{GameIndex::Canada28, "09:00:30", {0, 9, 0, 38}}, 202, "03:22"},
+        {{GameIndex::Canada28, "17:01:00", {0, 17, 1, 8}}, 202, "03:22"},
+        {{GameIndex::Canada28, "18:01:30", {0, 18, 1, 40}}, 200, "03:20"},
+        {{GameIndex::Canada28, "23:59:30", {1, 0, 1, 0}}, 120, "02:00"},   // yesterday's draw
+        {{GameIndex::Canada28, "10:00:05", {0, 10, 0, 2}}, 213, "03:33"},  // the service a little ahead
     };
     zones::InEveryMachineZone([&](std::chrono::local_days day) {
         for (const Case& c : cases) {
@@ -105,13 +105,13 @@ TEST(DrawClockZones, RefreshesComeWhenTheServicesNextDrawIsOutInEveryMachineZone
         Moment at;
         zones::ServiceTime refreshAt;
     } const cases[] = {
-        {{kGamePc28, "13:10", {0, 13, 10, 30}}, {0, 13, 15, 19}},
-        {{kGamePc28, "13:10", {0, 13, 15, 25}}, {0, 13, 15, 29}},
-        {{kGamePc28, "23:55", {0, 23, 56, 0}}, {1, 9, 0, 20}},
-        {{kGamePc28, "23:55", {1, 0, 40, 0}}, {1, 9, 0, 20}},
-        {{kGameCanada28, "21:30:00", {0, 21, 30, 5}}, {0, 21, 33, 30}},
-        {{kGameCanada28, "00:38:30", {0, 0, 40, 0}}, {0, 0, 42, 0}},
-        {{kGameCanada28, "23:59:30", {1, 0, 1, 0}}, {1, 0, 3, 0}},
+        {{GameIndex::Pc28, "13:10", {0, 13, 10, 30}}, {0, 13, 15, 19}},
+        {{GameIndex::Pc28, "13:10", {0, 13, 15, 25}}, {0, 13, 15, 29}},
+        {{GameIndex::Pc28, "23:55", {0, 23, 56, 0}}, {1, 9, 0, 20}},
+        {{GameIndex::Pc28, "23:55", {1, 0, 40, 0}}, {1, 9, 0, 20}},
+        {{GameIndex::Canada28, "21:30:00", {0, 21, 30, 5}}, {0, 21, 33, 30}},
+        {{GameIndex::Canada28, "00:38:30", {0, 0, 40, 0}}, {0, 0, 42, 0}},
+        {{GameIndex::Canada28, "23:59:30", {1, 0, 1, 0}}, {1, 0, 3, 0}},
     };
     zones::InEveryMachineZone([&](std::chrono::local_days day) {
         for (const Case& c : cases) {

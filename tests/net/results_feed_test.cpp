@@ -41,7 +41,7 @@ TEST(ParseFeed, FirstLineOfEachGame) {
     for (const Case& c : cases) {
         std::string body = c.line;
         for (int i = 0; i < 4; ++i) body += c.game == 0 ? Game0Line(10 - i) : Game1Line(10 - i);
-        std::optional<DrawHistory> h = ParseFeed(body, c.game);
+        std::optional<DrawHistory> h = ParseFeed(body, static_cast<GameIndex>(c.game));
         ASSERT_TRUE(h) << c.line;
         ASSERT_EQ(h->size(), 5);
         const DrawRecord& d = h->newest();
@@ -101,7 +101,7 @@ TEST(ParseFeed, HistoryLengthFollowsTheCompleteLines) {
         {"too few left before the break", Game0Body(3) + Game0Line(1, "3 + + 5") + Game0Body(5), 0},
     };
     for (const Case& c : cases) {
-        std::optional<DrawHistory> h = ParseFeed(c.body, 0);
+        std::optional<DrawHistory> h = ParseFeed(c.body, GameIndex::Pc28);
         if (c.expected == 0) {
             EXPECT_FALSE(h) << c.what;
         } else {
@@ -114,16 +114,16 @@ TEST(ParseFeed, HistoryLengthFollowsTheCompleteLines) {
 TEST(ParseFeed, GameOneLinesAndUnknownGames) {
     std::string body;
     for (int i = 0; i < 8; ++i) body += Game1Line(300 - i, std::to_string(i) + "+9+" + std::to_string(9 - i));
-    std::optional<DrawHistory> h = ParseFeed(body, 1);
+    std::optional<DrawHistory> h = ParseFeed(body, GameIndex::Canada28);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->size(), 8);
     EXPECT_EQ(h->at(8).period, "293");
     EXPECT_EQ(h->at(8).sum, 7 + 9 + 2);
 
-    EXPECT_FALSE(ParseFeed(body, 0)) << "game-1 lines are not game-0 lines";
-    EXPECT_FALSE(ParseFeed(Game0Body(8), 2));
-    EXPECT_FALSE(ParseFeed(Game0Body(8), -1));
-    EXPECT_EQ(ParseFeed(Game0Body(20), 0, 12)->size(), 12);
+    EXPECT_FALSE(ParseFeed(body, GameIndex::Pc28)) << "game-1 lines are not game-0 lines";
+    EXPECT_FALSE(ParseFeed(Game0Body(8), static_cast<GameIndex>(2)));
+    EXPECT_FALSE(ParseFeed(Game0Body(8), static_cast<GameIndex>(-1)));
+    EXPECT_EQ(ParseFeed(Game0Body(20), GameIndex::Pc28, 12)->size(), 12);
 }
 
 const DeploymentSettings kSettings{"", "127.0.0.1:28028", "old-results.qivra.invalid", "", "", {}};
@@ -155,13 +155,13 @@ TEST(FeedUrl, DecodesEachGamesEndpoint) {
     RemoteConfig config;
     config.feedEndpoint1 = Encipher("http://www.old-results.qivra.invalid/qivra/feed0.txt", kStoredTextKey);
     config.feedEndpoint2 = " HTTPS://127.0.0.1:9/feed1.txt\r\n";  // plain addresses are taken as they are
-    EXPECT_EQ(FeedUrl(config, 0, kSettings), "http://127.0.0.1:28028/qivra/feed0.txt");
-    EXPECT_EQ(FeedUrl(config, 1, kSettings), "HTTPS://127.0.0.1:9/feed1.txt");
-    EXPECT_EQ(FeedUrl(config, 2, kSettings), "");
+    EXPECT_EQ(FeedUrl(config, GameIndex::Pc28, kSettings), "http://127.0.0.1:28028/qivra/feed0.txt");
+    EXPECT_EQ(FeedUrl(config, GameIndex::Canada28, kSettings), "HTTPS://127.0.0.1:9/feed1.txt");
+    EXPECT_EQ(FeedUrl(config, static_cast<GameIndex>(2), kSettings), "");
 
     for (const char* damaged : {"", "ABC", "ZZ", "not a url"}) {
         config.feedEndpoint1 = damaged;
-        EXPECT_EQ(FeedUrl(config, 0, kSettings), "") << damaged;
+        EXPECT_EQ(FeedUrl(config, GameIndex::Pc28, kSettings), "") << damaged;
     }
 }
 

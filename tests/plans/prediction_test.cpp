@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classify.hpp"
+#include "plans/play_types.hpp"
 #include "plan_test_support.hpp"
 
 namespace qivra {
@@ -11,23 +12,23 @@ namespace {
 using K = PredictionKind;
 using testing::RecordingSink;
 
-TEST(PredictionKinds, CodesFollowEachViewsOrder) {
+TEST(PredictionKinds, EachPageListsItsKindsInItsLinkOrder) {
     const K all[] = {K::Combination, K::Size,   K::Parity,        K::KillCombination,      K::Kill3N,
                      K::Kill4N,      K::DoubleCombination, K::AlternateItem, K::KillDoubleCombination};
     const char* captions[] = {"组合", "大小", "单双", "杀组", "杀3N", "杀4N", "双组", "双项", "杀双组"};
     for (int code = 1; code <= 9; ++code) {
-        EXPECT_EQ(NamedKindFromCode(code), all[code - 1]) << code;
+        EXPECT_EQ(PlayTypeAt(code - 1), all[code - 1]) << code;
         EXPECT_EQ(KindCaption(all[code - 1]), captions[code - 1]);
     }
-    for (int code = 1; code <= 5; ++code) EXPECT_EQ(FreeKindFromCode(code), all[code - 1]) << code;
+    for (int code = 1; code <= 5; ++code) EXPECT_EQ(KindAt(kFreePageKinds, code - 1), all[code - 1]) << code;
     // The custom view swaps the last two.
     const K custom[] = {K::Combination, K::Size,   K::Parity, K::KillCombination,
                         K::Kill3N,      K::Kill4N, K::KillDoubleCombination, K::AlternateItem};
-    for (int code = 1; code <= 8; ++code) EXPECT_EQ(CustomKindFromCode(code), custom[code - 1]) << code;
+    for (int code = 1; code <= 8; ++code) EXPECT_EQ(KindAt(kCustomPageKinds, code - 1), custom[code - 1]) << code;
 
-    for (int code : {0, -1, 6}) EXPECT_EQ(FreeKindFromCode(code), std::nullopt) << code;
-    for (int code : {0, 10}) EXPECT_EQ(NamedKindFromCode(code), std::nullopt) << code;
-    for (int code : {0, 9}) EXPECT_EQ(CustomKindFromCode(code), std::nullopt) << code;
+    for (int code : {0, -1, 6}) EXPECT_EQ(KindAt(kFreePageKinds, code - 1), std::nullopt) << code;
+    for (int code : {0, 10}) EXPECT_EQ(PlayTypeAt(code - 1), std::nullopt) << code;
+    for (int code : {0, 9}) EXPECT_EQ(KindAt(kCustomPageKinds, code - 1), std::nullopt) << code;
 }
 
 struct ForecastCase {

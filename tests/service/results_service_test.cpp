@@ -121,14 +121,14 @@ TEST_F(ResultsServiceTest, TheProgramsReadersTakeWhatItPublishes) {
     const DeploymentSettings settings;
     for (int game : {0, 1}) {
         SCOPED_TRACE(game);
-        ASSERT_EQ(FeedUrl(config, game, settings), service_.FeedUrl(game));
+        ASSERT_EQ(FeedUrl(config, *GameAt(game), settings), service_.FeedUrl(game));
         const std::string body = Body(ResultsService::FeedPath(game));
-        const auto history = ParseFeed(body, game);
+        const auto history = ParseFeed(body, *GameAt(game));
         ASSERT_TRUE(history);
         EXPECT_EQ(history->size(), kDefaultHistoryDepth + kHistoryLookback);
         EXPECT_EQ(history->newest().period, body.substr(0, body.find('-')));
     }
-    EXPECT_EQ(ParseFeed(Body(ResultsService::FeedPath(0)), 0)->newest().time, "09:10");
+    EXPECT_EQ(ParseFeed(Body(ResultsService::FeedPath(0)), GameIndex::Pc28)->newest().time, "09:10");
 }
 
 TEST_F(ResultsServiceTest, NoticeOutsideGbkIsRefusedRatherThanMangled) {

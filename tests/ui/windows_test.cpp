@@ -16,7 +16,10 @@
 #include <memory>
 #include <set>
 
+#include "core/games.hpp"
+#include "plans/play_types.hpp"
 #include "tests/ui/widget_helpers.hpp"
+#include "ui/backtest_page_view.hpp"
 #include "ui/controls.hpp"
 #include "ui/draw_popup.hpp"
 #include "ui/egrid.hpp"
@@ -366,6 +369,43 @@ TEST(WindowTest, MainWindowSignalsItsEndOnce) {
     EXPECT_EQ(destroyedEnds, 1);
 }
 
+// Every list of games and of play types, and every kind link, shows the catalogue's, in its order.
+TEST(WindowViewTest, GameAndKindListsFollowTheCatalogues) {
+    MainWindow window;
+    const MainWindowView& v = window.View();
+    const BacktestPageView backtest = BuildBacktestPage(window, *v.tabs);
+    auto items = [](QComboBox* combo) {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+        return out;
+    };
+    QStringList games;
+    for (const GameInfo& g : kGames) games << ToQString(std::string(g.name));
+    EXPECT_EQ(items(v.game), games);
+    EXPECT_EQ(items(backtest.game), games);
+    EXPECT_EQ(games, QStringList({ToQString("PC蛋蛋幸运28"), ToQString("加拿大夜场28")}));
+
+    QStringList kinds;
+    for (const PlayType& t : kPlayTypes) kinds << ToQString(std::string(t.caption));
+    EXPECT_EQ(items(v.significanceKind), kinds);
+    EXPECT_EQ(items(backtest.kind), kinds);
+
+    auto captions = [](const auto& links) {
+        QStringList out;
+        for (HyperLinker* link : links) out << link->Caption();
+        return out;
+    };
+    auto kindCaptions = [](const auto& kinds) {
+        QStringList out;
+        for (PredictionKind k : kinds) out << ToQString(KindCaption(k));
+        return out;
+    };
+    EXPECT_EQ(captions(v.namedKindLinks), kinds);
+    EXPECT_EQ(captions(v.freeKindLinks), kindCaptions(kFreePageKinds));
+    EXPECT_EQ(captions(v.customKindLinks), kindCaptions(kCustomPageKinds));
+    EXPECT_EQ(captions(v.customKindLinks).join(QLatin1Char('|')), ToQString("组合|大小|单双|杀组|杀3N|杀4N|杀双组|双项"));
+}
+
 // The typed views: every control the program works with is resolved when its window is built,
 // and a layout that lost a row, or gives it another kind, fails right there.
 TEST(WindowViewTest, ALayoutRowMissingOrOfAnotherKindFailsCreation) {
@@ -373,8 +413,8 @@ TEST(WindowViewTest, ALayoutRowMissingOrOfAnotherKindFailsCreation) {
         MainWindow window;
         const MainWindowView& v = window.View();
         EXPECT_EQ(v.historyDepth, window.Control<IntegerEdit>(ToQString("编辑框1")));
-        EXPECT_EQ(v.Link(88), window.Control<HyperLinker>(ToQString("超级链接框88")));
-        EXPECT_EQ(v.Link(83), nullptr);  // the layout has none
+        EXPECT_EQ(v.namedKindLinks.back(), window.Control<HyperLinker>(ToQString("超级链接框88")));
+        EXPECT_EQ(window.findChild<HyperLinker*>(ToQString("超级链接框83")), nullptr);  // the layout has none
         EXPECT_EQ(v.streakFamilies[6], window.Control<QCheckBox>(ToQString("选择框15")));
     }
     struct Case {
