@@ -17,7 +17,7 @@ EvidenceSubject EvidenceSubject::ForAlgorithm(const CustomAlgorithm& algorithm, 
 EvidenceBook::EvidenceBook(std::vector<EvidenceSubject> subjects) : subjects_(std::move(subjects)) {
     hypotheses_.reserve(subjects_.size() * kPlayTypeCount);
     for (const EvidenceSubject& s : subjects_)
-        for (int k = 0; k < kPlayTypeCount; ++k) {
+        for (size_t k = 0; k < kPlayTypeCount; ++k) {
             BacktestSubject h = s.rule;
             h.kind = static_cast<PredictionKind>(k);
             hypotheses_.push_back(std::move(h));

@@ -9,10 +9,9 @@
 
 #include "archive/backtest.hpp"
 #include "archive/unseen_evidence.hpp"
+#include "plans/play_types.hpp"
 
 namespace qivra {
-
-inline constexpr int kPlayTypeCount = 9;  // every PredictionKind
 
 struct EvidenceSubject {
     BacktestSubject rule;  // its kind is ignored: the book judges every play type

@@ -11,9 +11,11 @@
 #include "archive/archive_csv.hpp"
 #include "archive/draw_archive.hpp"
 #include "cli/collect.hpp"
+#include "cli/figures_commands.hpp"
 #include "cli/output.hpp"
 #include "cli/search_command.hpp"
 #include "core/command_line.hpp"
+#include "core/games.hpp"
 #include "core/log.hpp"
 #include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_store.hpp"
@@ -25,8 +27,7 @@ namespace qivra::cli {
 namespace {
 
 constexpr const char* kProgram = "qivra28-cli";
-const char* const kGameNames[] = {"PC蛋蛋幸运28", "加拿大夜场28"};
-constexpr int kGames = 2;
+constexpr int kGameTotal = static_cast<int>(kGameCount);
 
 // A failure the user is told of in one line; the command ends with status 1.
 struct Failure {
@@ -43,6 +44,13 @@ struct Options {
     std::string kind = "大小";
     std::string storeName;
     std::string storePath;
+    // backtest and significance
+    std::string plan;
+    std::string algorithm;
+    std::optional<int64_t> last;
+    std::string from;
+    std::string to;
+    int window = 100;
 };
 
 Format FormatOf(const std::string& name) {
@@ -68,12 +76,12 @@ Form ArchiveInfo(const DrawArchive& archive, int onlyGame) {
     Form form;
     form.columns = {"game",           "name",          "draws",   "first_period", "last_period",
                     "first_drawn_at", "last_drawn_at", "missing", "gaps",         "conflicts"};
-    for (int g = 0; g < kGames; ++g) {
+    for (int g = 0; g < kGameTotal; ++g) {
         if (onlyGame >= 0 && g != onlyGame) continue;
         const GameSummary s = archive.Summary(g);
         const size_t gaps = archive.Gaps(g, static_cast<size_t>(-1)).size();
         using json = nlohmann::ordered_json;
-        form.rows.push_back({g, kGameNames[g], s.draws, s.draws ? json(s.firstPeriod) : json(),
+        form.rows.push_back({g, std::string(qivra::kGames[static_cast<size_t>(g)].name), s.draws, s.draws ? json(s.firstPeriod) : json(),
                              s.draws ? json(s.lastPeriod) : json(), s.draws ? json(s.firstDrawnAt) : json(),
                              s.draws ? json(s.lastDrawnAt) : json(), s.missing, gaps, s.conflicts});
     }
@@ -87,7 +95,7 @@ void AddArchiveCommands(CLI::App& app, Options& o, std::function<void()>& action
     archive->require_subcommand(1);
 
     CLI::App* info = archive->add_subcommand("info", "size, span, gaps and conflicts of each game");
-    info->add_option("--game", o.game, "only this game (0 or 1)")->check(CLI::Range(0, kGames - 1));
+    info->add_option("--game", o.game, "only this game (0 or 1)")->check(CLI::Range(0, kGameTotal - 1));
     info->callback([&] {
         action = [&] {
             const auto a = OpenArchive(o, env, err);
@@ -101,7 +109,7 @@ void AddArchiveCommands(CLI::App& app, Options& o, std::function<void()>& action
     import->add_option("FILE", o.file, "the CSV file")->required();
     import->add_option("--game", o.game, "the game the file holds (0 or 1)")
         ->required()
-        ->check(CLI::Range(0, kGames - 1));
+        ->check(CLI::Range(0, kGameTotal - 1));
     import->callback([&] {
         action = [&] {
             const auto a = OpenArchive(o, env, err);
@@ -121,7 +129,7 @@ CLI::App* exportCommand =
 exportCommand->add_option("FILE", o.file, "the CSV file to write")->required();
 exportCommand->add_option("--game", o.game, "the game (0 or 1)")
     ->required()
-    ->check(CLI::Range(0, kGames - 1));
+    ->check(CLI::Range(0, kGameTotal - 1));
 exportCommand->callback([&] {
     action = [&] {
         const auto a = OpenArchive(o, env, err);
@@ -268,6 +276,74 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
     });
 }
 
+std::vector<CustomAlgorithm> StoredAlgorithms(const Options& o) {
+    const std::string path = !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
+    StoreLoadResult loaded = LoadStoreFile(path);
+    if (!loaded.ok()) throw Failure{"算法文件无法读取：" + loaded.error};
+    return std::move(loaded.rows);
+}
+
+DeploymentSettings SettingsOf(const Environment& env) { return env.settings ? *env.settings : CompiledInSettings(); }
+
+void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
+                       std::ostream& err, const Environment& env) {
+    const auto kindOption = [&o](CLI::App* command) {
+        command->add_option("--kind", o.kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
+            ->check([](const std::string& v) { return KindNamed(v) ? std::string() : std::string("unknown play type"); })
+            ->capture_default_str();
+    };
+    CLI::App* backtest = app.add_subcommand("backtest", "one plan or stored algorithm over the archive, as 开始回测");
+    backtest->add_option("--game", o.game, "the game (0 or 1)")->required()->check(CLI::Range(0, 1));
+    auto* plan = backtest->add_option("--plan", o.plan, "a built-in plan by name");
+    auto* algorithm = backtest->add_option("--algorithm", o.algorithm, "a stored algorithm by name");
+    plan->excludes(algorithm);
+    kindOption(backtest);
+    auto* last = backtest->add_option("--last", o.last, "the newest N periods")->check(CLI::Range(int64_t{1}, INT64_MAX));
+    auto* from = backtest->add_option("--from", o.from, "first date (YYYY-MM-DD [HH:MM:SS])");
+    auto* to = backtest->add_option("--to", o.to, "last date (YYYY-MM-DD [HH:MM:SS])");
+    last->excludes(from)->excludes(to);
+    from->needs(to);
+    to->needs(from);
+    backtest->add_option("--window", o.window, "periods of the rolling accuracy")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    backtest->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)");
+    backtest->callback([&] {
+        action = [&] {
+            if (o.plan.empty() && o.algorithm.empty()) throw Failure{"请用 --plan 或 --algorithm 指定回测对象"};
+            const PredictionKind kind = *KindNamed(o.kind);
+            const PlanLists plans = LoadPlanLists(SettingsOf(env));
+            const std::vector<CustomAlgorithm> algorithms =
+                o.algorithm.empty() ? std::vector<CustomAlgorithm>{} : StoredAlgorithms(o);
+            const std::optional<BacktestSubject> subject = SubjectNamed(plans, algorithms, o.plan, o.algorithm, kind);
+            if (!subject) throw Failure{"没有这个计划或算法：" + (o.plan.empty() ? o.algorithm : o.plan)};
+            const auto a = OpenArchive(o, env, err);
+            const std::string path = a->path().string();
+            Write(BacktestForm(path, o.game, *subject, RangeOf(o.last, o.from, o.to), o.window), FormatOf(o.format),
+                  out);
+        };
+    });
+
+    CLI::App* significance = app.add_subcommand(
+        "significance", "every plan and stored algorithm against chance for one play type, as 【统计检验】");
+    significance->add_option("--game", o.game, "the game (0 or 1)")->required()->check(CLI::Range(0, 1));
+    kindOption(significance);
+    significance->add_option("--window", o.window, "periods counted (as 组合框21)")
+        ->check(CLI::IsMember({20, 30, 40, 50, 60, 70, 80, 90, 100}))
+        ->capture_default_str();
+    significance->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)");
+    significance->callback([&] {
+        action = [&] {
+            const PredictionKind kind = *KindNamed(o.kind);
+            const PlanLists plans = LoadPlanLists(SettingsOf(env));
+            const std::vector<CustomAlgorithm> algorithms = StoredAlgorithms(o);
+            const auto a = OpenArchive(o, env, err);
+            Write(SignificanceForm(*a, o.game, kind, o.window, plans, algorithms, FormatOf(o.format)),
+                  FormatOf(o.format), out);
+        };
+    });
+}
+
 // --verbose: the log's lines on standard error.
 class StderrLog final : public LogSink {
 public:
@@ -310,6 +386,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     AddArchiveCommands(app, o, action, out, err, env);
     AddCollectCommand(app, o, action, out, err, env, status);
     AddSearchCommand(app, o, action, out, err, env, status);
+    AddFigureCommands(app, o, action, out, err, env);
 
     try {
         app.parse(argc, argv);

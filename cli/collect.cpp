@@ -9,6 +9,7 @@
 #include "archive/draw_archive.hpp"
 #include "core/clock.hpp"
 #include "core/draw_clock.hpp"
+#include "core/games.hpp"
 #include "core/log.hpp"
 #include "net/http_session.hpp"
 #include "net/remote_config.hpp"
@@ -18,7 +19,7 @@
 namespace qivra::cli {
 namespace {
 
-constexpr int kGames = 2;
+constexpr int kGames = static_cast<int>(kGameCount);
 constexpr std::chrono::seconds kRetry{10};
 constexpr std::string_view kLogCollect = "qivra.collect";
 
@@ -47,7 +48,7 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
     while (!Stopped(setup)) {
         ++counts.fetches;
         const RemoteConfig config = ParseRemoteConfig(setup.http->FetchText(configUrl, setup.stop));
-        for (int g = 0; g < kGames; ++g) feeds[static_cast<size_t>(g)] = FeedUrl(config, g, setup.settings);
+        for (int g = 0; g < kGames; ++g) feeds[static_cast<size_t>(g)] = FeedUrl(config, static_cast<GameIndex>(g), setup.settings);
         if (!feeds[0].empty() && !feeds[1].empty()) break;
         ++counts.failedFetches;
         LogWarning(kLogCollect, "configuration without both feeds; retrying");
@@ -65,7 +66,7 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
         const std::string body = setup.http->FetchText(feeds[static_cast<size_t>(game)], setup.stop);
         if (Stopped(setup)) break;
         const TimePoint now = setup.now();
-        const std::optional<DrawHistory> feed = body.empty() ? std::nullopt : ParseFeed(body, game);
+        const std::optional<DrawHistory> feed = body.empty() ? std::nullopt : ParseFeed(body, static_cast<GameIndex>(game));
         std::optional<int32_t> countdown;
         if (!feed) {
             ++counts.failedFetches;
@@ -79,7 +80,7 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
                                      " new, " + std::to_string(merged.newConflicts) + " new conflicts" +
                                      (merged.error.empty() ? "" : ", error: " + LogSafe(merged.error)));
             if (!feed->empty())
-                countdown = ComputeCountdown(game, feed->newest().time, now, setup.settings.feedZone);
+                countdown = ComputeCountdown(static_cast<GameIndex>(game), feed->newest().time, now, setup.settings.feedZone);
         }
         *next = now + NextFetchIn(countdown);
     }

@@ -11,13 +11,14 @@
 #include "custom/algorithm_search.hpp"
 #include "custom/algorithm_store.hpp"
 #include "custom/custom_forecast.hpp"
+#include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
 #include "stats/search_luck.hpp"
 
 namespace qivra::cli {
 
 std::optional<PredictionKind> KindNamed(const std::string& name) {
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < static_cast<int>(kPlayTypeCount); ++k) {
         const auto kind = static_cast<PredictionKind>(k);
         if (name == KindCaption(kind) || name == std::to_string(k)) return kind;
     }

@@ -1,6 +1,7 @@
 // The archive as the program keeps it (feeds dated on the service's days, the draws older than
 // the history for out-of-sample checks) and the figures a backtest page draws.
 
+#include "core/games.hpp"
 #include "archive/archive_keeper.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(ArchiveKeeperTest, FeedsAreDatedOnTheServicesDaysInEveryMachineZone) {
     for (const char* machineZone : zones::kMachineZones) {
         const zones::ProcessZone inZone(machineZone);
         for (const FeedZone serviceZone : serviceZones)
-            for (int game : {kGamePc28, kGameCanada28}) {
+            for (int game : {GameNumber(GameIndex::Pc28), GameNumber(GameIndex::Canada28)}) {
                 SCOPED_TRACE(std::string(machineZone) + ", service at " +
                              std::to_string(serviceZone.utcOffset.count()) + " min, game " +
                              std::to_string(game));
@@ -58,7 +59,7 @@ TEST(ArchiveKeeperTest, FeedsAreDatedOnTheServicesDaysInEveryMachineZone) {
                     dir / "archive.sqlite", [now] { return now; }, serviceZone);
                 ASSERT_EQ(keeper.Open(), "");
                 const std::optional<DrawHistory> feed =
-                    ParseFeed(FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), game);
+                    ParseFeed(FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), static_cast<GameIndex>(game));
                 ASSERT_TRUE(feed);
                 ASSERT_TRUE(keeper.MergeFeed(game, *feed));
                 const std::vector<ArchivedDraw> archived = keeper.Archive()->ReadAll(game);

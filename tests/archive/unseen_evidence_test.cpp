@@ -150,7 +150,7 @@ TEST(UnseenEvidence, TheBookFedInStepsHoldsTheWholeArchivesEvidence) {
 
     const BacktestDraws all(rows, 0, rows.front().period);
     for (size_t s = 0; s < subjects.size(); ++s)
-        for (int k = 0; k < kPlayTypeCount; ++k) {
+        for (size_t k = 0; k < kPlayTypeCount; ++k) {
             SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(k));
             BacktestSubject subject = subjects[s].rule;
             subject.kind = static_cast<PredictionKind>(k);

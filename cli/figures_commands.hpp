@@ -1,0 +1,44 @@
+#pragma once
+// `backtest` and `significance`: the figures of 【历史回测】 and 【统计检验】 from a script, made by
+// the same functions the pages call, on the same archive.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/backtest.hpp"
+#include "archive/draw_archive.hpp"
+#include "cli/output.hpp"
+#include "custom/algorithm_store.hpp"
+#include "net/deployment.hpp"
+#include "plans/plan_definition.hpp"
+
+namespace qivra::cli {
+
+// The built-in plans, free then named, as the window loads them from the build's stored lists.
+struct PlanLists {
+    std::vector<PlanDefinition> free;
+    std::vector<PlanDefinition> named;
+};
+PlanLists LoadPlanLists(const DeploymentSettings& settings);
+
+// The range of a backtest as the page reads it: the newest N periods, two dates (a date alone
+// is its whole day), or the whole archive. Throws std::runtime_error for a date it cannot read.
+BacktestRange RangeOf(std::optional<int64_t> last, const std::string& from, const std::string& to);
+
+// A plan by its name (free plans first), or a stored algorithm by its name; nullopt when none
+// has it.
+std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms,
+                                            const std::string& planName, const std::string& algorithmName,
+                                            PredictionKind kind);
+
+// One backtest's figures, one row. Throws std::runtime_error when the archive cannot be read.
+Form BacktestForm(const std::string& archivePath, int game, const BacktestSubject& subject,
+                  const BacktestRange& range, int window);
+
+// The 【统计检验】 table for the game's newest draws as the window holds them: texts as the page
+// shows them for tables and CSV, numbers for JSON.
+Form SignificanceForm(const DrawArchive& archive, int game, PredictionKind kind, int window,
+                      const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms, Format format);
+
+}  // namespace qivra::cli
