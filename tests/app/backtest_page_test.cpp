@@ -17,12 +17,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "archive/archive_keeper.hpp"
 #include "app/custom_page.hpp"
 #include "app/backtest_page.hpp"
 #include "archive/archive_csv.hpp"
 #include "archive/backtest.hpp"
 #include "net/results_feed.hpp"
+#include "cli/cli.hpp"
 #include "program_fixture.hpp"
 #include "service/draw_schedule.hpp"
 #include "service/history_csv.hpp"
@@ -220,6 +223,32 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
     EXPECT_TRUE(view().results->text().contains(QString::fromUtf8("正确：") + QString::number(want.hits)));
     EXPECT_TRUE(view().start->isEnabled());
     EXPECT_FALSE(view().cancel->isEnabled());
+
+    // qivra28-cli backtest on the same archive gives the page's figures.
+    {
+        const std::string path = archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
+        const std::string gameText = std::to_string(game);
+        const std::string plan = program_->State().namedPlans[20].label;
+        const char* argv[] = {"qivra28-cli", "--archive", path.c_str(), "--format", "json", "backtest",  "--game",
+                              gameText.c_str(), "--plan", plan.c_str(), "--kind", "单双",   "--window", "50"};
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::Run(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
+        const auto row = nlohmann::json::parse(out.str()).at(0);
+        const BacktestFigures& f = outcome->figures;
+        EXPECT_EQ(row.at("range_periods").get<int64_t>(), f.rangePeriods);
+        EXPECT_EQ(row.at("first_period").get<int64_t>(), f.firstPeriod);
+        EXPECT_EQ(row.at("last_period").get<int64_t>(), f.lastPeriod);
+        EXPECT_EQ(row.at("judged").get<int64_t>(), got.judged);
+        EXPECT_EQ(row.at("hits").get<int64_t>(), got.hits);
+        EXPECT_EQ(row.at("misses").get<int64_t>(), got.misses);
+        EXPECT_DOUBLE_EQ(row.at("accuracy").get<double>(), got.accuracy);
+        EXPECT_EQ(row.at("longest_hit_run").get<int64_t>(), got.longestHitRun);
+        EXPECT_EQ(row.at("longest_miss_run").get<int64_t>(), got.longestMissRun);
+        EXPECT_EQ(row.at("skipped_gap").get<int64_t>(), got.skippedGap);
+        EXPECT_EQ(row.at("skipped_start").get<int64_t>(), got.skippedStart);
+        EXPECT_DOUBLE_EQ(row.at("expected_hits").get<double>(), f.significance.expectedHits);
+        EXPECT_DOUBLE_EQ(row.at("p_value").get<double>(), f.significance.pValue);
+    }
 
     // A point per judged period from the window's end on; every sum's bar and chance.
     const BacktestCharts& charts = *view().charts;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "custom/algorithm_store.hpp"
 #include "plans/hit_stats.hpp"
 #include "plans/plan_view.hpp"
+#include "cli/cli.hpp"
 #include "program_fixture.hpp"
 #include "stats/judged_runs.hpp"
 #include "ui/controls.hpp"
@@ -202,6 +204,30 @@ TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFig
 }  // namespace qivra::testing
 namespace qivra::testing {
 namespace {
+
+// qivra28-cli significance on the archive the program keeps prints the table the page shows,
+// cell for cell.
+TEST_F(StatsPageTest, TheCommandLineGivesThePagesTableOnTheSameArchive) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForRefresh());
+    const std::string archive = archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
+    const std::string game = std::to_string(GameNumber(program_->Choices().game));
+    const char* argv[] = {"qivra28-cli", "--archive",  archive.c_str(), "--format", "csv", "significance", "--game",
+                          game.c_str(),  "--kind",     "大小",           "--window", "100", "--store-file",
+                          storePath_.c_str()};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(static_cast<int>(lines.size()), table()->RowCount() + 1);
+    const int columns = table()->columnCount();
+    for (int r = 0; r < table()->RowCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < columns; ++c) row += (c ? "," : "") + Cell(r, c);
+        EXPECT_EQ(lines[static_cast<size_t>(r) + 1], row);
+    }
+}
 
 TEST_F(StatsPageTest, AgainstABiasedServiceTheAlwaysBigAlgorithmStandsOutAndAgainstAFairOneNothingDoes) {
     const QColor marked(198, 239, 206);
