@@ -1,9 +1,9 @@
 #include "alerts/draw_popup_text.hpp"
 
+#include <algorithm>
+
 #include "core/classify.hpp"
 #include "core/text.hpp"
-
-#include <algorithm>
 
 namespace qivra {
 
@@ -15,7 +15,8 @@ PopupTexts FillDrawPopupTexts(const DrawHistory& history, const std::string& mai
 
     const DrawRecord& newest = history.newest();
     texts.drawLine = newest.content + " " + CombinationText(newest.sum);
-    for (int k = std::min(history.size(), 10); k >= 1; --k) texts.historyLine += TwoDigitText(history.at(k).sum) + " ";
+    for (int k = std::min(history.size(), 10); k >= 1; --k)
+        texts.historyLine += TwoDigitText(history.at(k).sum) + " ";
     return texts;
 }
 

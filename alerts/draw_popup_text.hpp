@@ -1,9 +1,9 @@
 #pragma once
 // The texts, position and countdown of the new-draw popup.
 
-#include "core/draw.hpp"
-
 #include <string>
+
+#include "core/draw.hpp"
 
 namespace qivra {
 

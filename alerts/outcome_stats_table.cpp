@@ -1,9 +1,9 @@
 #include "alerts/outcome_stats_table.hpp"
 
+#include <algorithm>
+
 #include "core/classify.hpp"
 #include "core/text.hpp"
-
-#include <algorithm>
 
 namespace qivra {
 

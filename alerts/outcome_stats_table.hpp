@@ -2,10 +2,10 @@
 // The 25-row outcome table of the trend-statistics page: how often each outcome came up
 // over the shown draws, and what share of them that is.
 
-#include "core/draw.hpp"
-
 #include <array>
 #include <string>
+
+#include "core/draw.hpp"
 
 namespace qivra {
 

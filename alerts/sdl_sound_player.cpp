@@ -1,6 +1,6 @@
-#include "alerts/sounds.hpp"
-
 #include <SDL.h>
+
+#include "alerts/sounds.hpp"
 
 #ifdef QIVRA_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -111,8 +111,8 @@ private:
 
         std::vector<uint8_t> pcm;
         SDL_AudioCVT cvt;
-        const int needed =
-            SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, kDeviceFormat, kDeviceChannels, kDeviceRate);
+        const int needed = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                                             kDeviceFormat, kDeviceChannels, kDeviceRate);
         if (needed == 0) {
             pcm.assign(raw, raw + rawLength);
         } else if (needed > 0 && rawLength <= INT_MAX / static_cast<Uint32>(cvt.len_mult)) {

@@ -1,23 +1,31 @@
 #include "alerts/streak_alarm.hpp"
 
+#include <algorithm>
+
 #include "core/classify.hpp"
 #include "core/text.hpp"
-
-#include <algorithm>
 
 namespace qivra {
 
 std::string StreakValueText(AlarmCategory family, const DrawRecord& draw) {
     const int s = draw.sum;
     switch (family) {
-        case AlarmCategory::Size: return SizeText(s);
-        case AlarmCategory::Parity: return ParityText(s);
-        case AlarmCategory::Combination: return CombinationText(s);
-        case AlarmCategory::MiddleEdge: return MiddleEdgeText(s);
-        case AlarmCategory::Mod3: return "3N" + std::to_string(Mod3(s));
-        case AlarmCategory::Mod4: return "4N" + std::to_string(Mod4(s));
-        case AlarmCategory::Mod5: return "5N" + std::to_string(Mod5(s));
-        case AlarmCategory::Pair: return IsPair(draw.digit1, draw.digit2, draw.digit3) ? "对子" : "";
+        case AlarmCategory::Size:
+            return SizeText(s);
+        case AlarmCategory::Parity:
+            return ParityText(s);
+        case AlarmCategory::Combination:
+            return CombinationText(s);
+        case AlarmCategory::MiddleEdge:
+            return MiddleEdgeText(s);
+        case AlarmCategory::Mod3:
+            return "3N" + std::to_string(Mod3(s));
+        case AlarmCategory::Mod4:
+            return "4N" + std::to_string(Mod4(s));
+        case AlarmCategory::Mod5:
+            return "5N" + std::to_string(Mod5(s));
+        case AlarmCategory::Pair:
+            return IsPair(draw.digit1, draw.digit2, draw.digit3) ? "对子" : "";
     }
     return {};
 }
@@ -54,7 +62,8 @@ std::string ScanStreaks(const DrawHistory& history, const StreakOptions& options
 
     std::string text;
     auto report = [&](const std::string& value, int run) {
-        if (run >= options.threshold) text += "【" + value + "】 已连开：【" + std::to_string(run) + "】期 \r\n\r\n";
+        if (run >= options.threshold)
+            text += "【" + value + "】 已连开：【" + std::to_string(run) + "】期 \r\n\r\n";
     };
     for (size_t f = 0; f < options.families.size(); ++f) {
         if (!options.families[f]) continue;
@@ -62,7 +71,8 @@ std::string ScanStreaks(const DrawHistory& history, const StreakOptions& options
         const std::string value = StreakValueText(family, newest);
         report(value, OutcomeRun(history, family, value, depth));
     }
-    if (options.pairs && IsPair(newest.digit1, newest.digit2, newest.digit3)) report("对子", PairRun(history, depth));
+    if (options.pairs && IsPair(newest.digit1, newest.digit2, newest.digit3))
+        report("对子", PairRun(history, depth));
     return text;
 }
 

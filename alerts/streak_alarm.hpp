@@ -1,10 +1,10 @@
 #pragma once
 // The streak alarm: runs of one outcome among the newest draws, reported as the alarm text.
 
-#include "core/draw.hpp"
-
 #include <array>
 #include <string>
+
+#include "core/draw.hpp"
 
 namespace qivra {
 

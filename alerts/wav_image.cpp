@@ -8,12 +8,12 @@ namespace qivra {
 namespace {
 
 constexpr std::array<int, 89> kStepTable = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr std::array<int, 16> kIndexTable = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -24,10 +24,12 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
-void PutTag(std::vector<uint8_t>& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
+void PutTag(std::vector<uint8_t>& out, std::string_view tag) {
+    out.insert(out.end(), tag.begin(), tag.end());
+}
 
-void PutFmt(std::vector<uint8_t>& out, uint16_t tag, int channels, int rate, uint32_t bytesPerSec, int blockAlign,
-            int bits) {
+void PutFmt(std::vector<uint8_t>& out, uint16_t tag, int channels, int rate, uint32_t bytesPerSec,
+            int blockAlign, int bits) {
     Put16(out, tag);
     Put16(out, static_cast<uint32_t>(channels));
     Put32(out, static_cast<uint32_t>(rate));
@@ -76,7 +78,8 @@ std::vector<uint8_t> PcmWavImage(int channels, int sampleRate, std::span<const i
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     Put32(out, 16);
-    PutFmt(out, 1, channels, sampleRate, static_cast<uint32_t>(sampleRate) * blockAlign, static_cast<int>(blockAlign), 16);
+    PutFmt(out, 1, channels, sampleRate, static_cast<uint32_t>(sampleRate) * blockAlign,
+           static_cast<int>(blockAlign), 16);
     PutTag(out, "data");
     Put32(out, dataBytes);
     for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
@@ -100,7 +103,8 @@ std::vector<uint8_t> EncodeImaAdpcmBlock(std::span<const int16_t> samples, int& 
     return block;
 }
 
-std::vector<uint8_t> ImaAdpcmWavImage(int sampleRate, std::span<const int16_t> samples, uint32_t riffSizeSlack) {
+std::vector<uint8_t> ImaAdpcmWavImage(int sampleRate, std::span<const int16_t> samples,
+                                      uint32_t riffSizeSlack) {
     const size_t blocks = (samples.size() + kImaSamplesPerBlock - 1) / kImaSamplesPerBlock;
     const auto dataBytes = static_cast<uint32_t>(blocks * kImaBlockAlign);
     const uint32_t headerBytes = 4 + (8 + 20) + (8 + 4) + 8;

@@ -20,6 +20,7 @@ std::vector<uint8_t> EncodeImaAdpcmBlock(std::span<const int16_t> samples, int& 
 
 // Mono IMA ADPCM with a "fact" chunk holding samples.size(); the data is whole blocks.
 // riffSizeSlack is added to the RIFF size field for images that must match a stored layout.
-std::vector<uint8_t> ImaAdpcmWavImage(int sampleRate, std::span<const int16_t> samples, uint32_t riffSizeSlack = 0);
+std::vector<uint8_t> ImaAdpcmWavImage(int sampleRate, std::span<const int16_t> samples,
+                                      uint32_t riffSizeSlack = 0);
 
 }  // namespace qivra

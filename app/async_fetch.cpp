@@ -47,7 +47,8 @@ void AsyncFetcher::RunJobs() {
         // Queued to this object: Qt drops the call if the object is destroyed before delivery,
         // and the destructor joins this thread before the object is gone.
         QMetaObject::invokeMethod(
-            this, [done = std::move(job.done), body = std::move(body)]() { done(body); }, Qt::QueuedConnection);
+            this, [done = std::move(job.done), body = std::move(body)]() { done(body); },
+            Qt::QueuedConnection);
     }
 }
 

@@ -5,7 +5,6 @@
 // queued ones and joins the thread; nothing is detached.
 
 #include <QObject>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>

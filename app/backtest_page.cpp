@@ -8,12 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-
 #include <algorithm>
 
-#include "archive/archive_keeper.hpp"
 #include "app/log_categories.hpp"
 #include "archive/archive_csv.hpp"
+#include "archive/archive_keeper.hpp"
 #include "archive/date_time.hpp"
 #include "core/games.hpp"
 #include "core/text.hpp"
@@ -48,7 +47,8 @@ RollingSeries ToSeries(const RollingFigures& f) {
 
 }  // namespace
 
-BacktestPage::BacktestPage(BacktestPageView view, BacktestPageHost host) : view_(view), host_(std::move(host)) {}
+BacktestPage::BacktestPage(BacktestPageView view, BacktestPageHost host)
+    : view_(view), host_(std::move(host)) {}
 
 BacktestPage::~BacktestPage() {
     // Cancelled and joined here; what it already posted finds the page gone and drops.
@@ -74,8 +74,10 @@ void BacktestPage::ShowSubjects() {
     std::vector<SubjectRef> next;
     const std::vector<PlanDefinition>& free = host_.freePlans();
     const std::vector<PlanDefinition>& named = host_.namedPlans();
-    for (size_t i = 0; i < free.size(); ++i) next.push_back({SubjectRef::Source::Free, i, "免费 " + free[i].label});
-    for (size_t i = 0; i < named.size(); ++i) next.push_back({SubjectRef::Source::Named, i, "会员 " + named[i].label});
+    for (size_t i = 0; i < free.size(); ++i)
+        next.push_back({SubjectRef::Source::Free, i, "免费 " + free[i].label});
+    for (size_t i = 0; i < named.size(); ++i)
+        next.push_back({SubjectRef::Source::Named, i, "会员 " + named[i].label});
     const std::vector<CustomAlgorithm> algorithms = host_.storedAlgorithms();
     for (size_t i = 0; i < algorithms.size(); ++i)
         next.push_back({SubjectRef::Source::Algorithm, i, "算法 " + algorithms[i].name});
@@ -112,7 +114,8 @@ std::optional<BacktestSubject> BacktestPage::SubjectAt(int row, PredictionKind k
         case SubjectRef::Source::Algorithm: {
             const std::vector<CustomAlgorithm> algorithms = host_.storedAlgorithms();
             // The list may have changed since it was shown: the name must still match.
-            if (ref.index >= algorithms.size() || "算法 " + algorithms[ref.index].name != ref.name) return std::nullopt;
+            if (ref.index >= algorithms.size() || "算法 " + algorithms[ref.index].name != ref.name)
+                return std::nullopt;
             return BacktestSubject::ForAlgorithm(algorithms[ref.index], kind);
         }
     }
@@ -127,13 +130,14 @@ void BacktestPage::ShowArchiveInfo() {
     }
     std::string text = "存档：" + keeper->Path().string();
     for (const GameInfo& g : kGames)
-        text += "\n" + ArchiveSummaryText(std::string(g.name), keeper->Archive()->Summary(GameNumber(g.index)));
+        text +=
+            "\n" + ArchiveSummaryText(std::string(g.name), keeper->Archive()->Summary(GameNumber(g.index)));
     view_.archiveInfo->SetCaption(ToQString(text));
 }
 
 void BacktestPage::Tell(const std::string& text) {
-    host_.messages().Show(host_.dialogParent(), ToQString(kInfoTitle), ToQString(text), MessageBoxes::Icon::Information,
-                          MessageBoxes::Buttons::Ok);
+    host_.messages().Show(host_.dialogParent(), ToQString(kInfoTitle), ToQString(text),
+                          MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
 }
 
 void BacktestPage::SetRunning(bool running) {
@@ -183,9 +187,12 @@ void BacktestPage::StartBacktest() {
             request.range = BacktestRange::Between(*from, *to);
             break;
         }
-        default: request.range = BacktestRange::All(); break;
+        default:
+            request.range = BacktestRange::All();
+            break;
     }
-    const std::string name = subjects_[static_cast<size_t>(choices_.subject)].name + "（" + KindCaption(kind) + "）";
+    const std::string name =
+        subjects_[static_cast<size_t>(choices_.subject)].name + "（" + KindCaption(kind) + "）";
     request.subject = std::move(*subject);
 
     QPointer<BacktestPage> self(this);
@@ -259,14 +266,16 @@ QFileDialog* BacktestPage::MakeDialog(bool save) {
 void BacktestPage::ChooseImportFile() {
     if (running_) return;
     QFileDialog* dialog = MakeDialog(false);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { ImportFile(ToUtf8(file)); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& file) { ImportFile(ToUtf8(file)); });
     // open(), not exec(): no nested event loop inside the button's click.
     dialog->open();
 }
 
 void BacktestPage::ChooseExportFile() {
     QFileDialog* dialog = MakeDialog(true);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { ExportFile(ToUtf8(file)); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& file) { ExportFile(ToUtf8(file)); });
     dialog->open();
 }
 

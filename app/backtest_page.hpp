@@ -5,15 +5,14 @@
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "archive/backtest_figures.hpp"
 #include "app/backtest_worker.hpp"
+#include "archive/backtest_figures.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/plan_definition.hpp"
 #include "ui/backtest_page_view.hpp"
@@ -42,7 +41,7 @@ struct BacktestPageHost {
 struct BacktestChoices {
     int game = -1;  // -1: the main window's game, until the user picks one here
     int subject = 0;
-    int kind = 0;   // the play-type catalogue's row
+    int kind = 0;       // the play-type catalogue's row
     int rangeMode = 0;  // 0 最近 N 期, 1 日期之间, 2 全部
     std::string lastCount = "1000";
     std::string from;

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
-
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -22,18 +21,18 @@
 #include "app/log_categories.hpp"
 #include "app/page_host.hpp"
 #include "app/plan_views.hpp"
-#include "stats/significance_text.hpp"
 #include "core/text.hpp"
 #include "custom/custom_forecast.hpp"
 #include "custom/formula.hpp"
 #include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
+#include "stats/significance_text.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
-#include "ui/window_views.hpp"
 #include "ui/message_boxes.hpp"
 #include "ui/plan_grid_helper.hpp"
 #include "ui/qt_support.hpp"
+#include "ui/window_views.hpp"
 
 namespace qivra {
 namespace {
@@ -124,7 +123,8 @@ std::optional<std::vector<CustomAlgorithm>> CustomPage::ChangeStore(const StoreC
         storeDamaged_ = false;
         return std::move(stored.rows);
     }
-    qCWarning(lcStore).noquote() << "algorithm store not saved:" << LogText(stored.error) << LogText(StorePath());
+    qCWarning(lcStore).noquote() << "algorithm store not saved:" << LogText(stored.error)
+                                 << LogText(StorePath());
     host_.Messages().Show(
         host_.DialogParent(), ToQString(kInfoTitle),
         ToQString("算法保存失败：" + stored.error + "\r\n\r\n算法文件保持原样，列表未改动。"),
@@ -213,13 +213,14 @@ void CustomPage::EnableCustomAlgorithms() {
     if (enabled_) return;
     StoreLoadResult loaded = LoadStoreFile(StorePath());
     if (!loaded.ok()) {
-        qCWarning(lcStore).noquote() << "algorithm store not read:" << LogText(loaded.error) << LogText(StorePath());
+        qCWarning(lcStore).noquote() << "algorithm store not read:" << LogText(loaded.error)
+                                     << LogText(StorePath());
         storeDamaged_ = true;
         host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
-                           ToQString("算法文件已损坏或无法读取（" + loaded.error +
-                                     "）。\r\n\r\n该文件保持原样，不会被改动；算法列表从空开始。\r\n"
-                                     "保存新算法时将用新列表覆盖该文件。"),
-                           MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
+                              ToQString("算法文件已损坏或无法读取（" + loaded.error +
+                                        "）。\r\n\r\n该文件保持原样，不会被改动；算法列表从空开始。\r\n"
+                                        "保存新算法时将用新列表覆盖该文件。"),
+                              MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
     }
     rows_ = std::move(loaded.rows);
     ShowRows();
@@ -249,7 +250,8 @@ void CustomPage::RefreshCustomForecasts() {
     const std::optional<PredictionKind> kind = host_.Choices().customKind;
     if (!kind) return;
     const int h = host_.HistoryDepth();
-    const std::vector<PlanForecast> forecasts = CustomForecasts(history, Compile(host_.Choices().formulas), *kind, h);
+    const std::vector<PlanForecast> forecasts =
+        CustomForecasts(history, Compile(host_.Choices().formulas), *kind, h);
     if (forecasts.empty()) return;
     // Rows past what this history fills would keep an earlier history's verdicts.
     ClearPlanRows(grids_.custom, history, WriteCustomView(grids_.custom, history, forecasts, *kind, h) + 2,
@@ -265,7 +267,8 @@ void CustomPage::RefreshAlgorithmStats() {
         HitStats stats;  // zeros when the history cannot be judged
         if (kind) {
             const auto texts = SplitAlgorithmText(rows_[static_cast<size_t>(r)].algorithmText);
-            if (auto computed = EvaluateAlgorithm(host_.History(), Compile(texts), *kind, window)) stats = *computed;
+            if (auto computed = EvaluateAlgorithm(host_.History(), Compile(texts), *kind, window))
+                stats = *computed;
         }
         list->SetCellText(r, kAccuracy, QString::number(stats.accuracy));
         list->SetCellText(r, kHitRun, QString::number(stats.hitRun));
@@ -322,8 +325,8 @@ void CustomPage::DeleteSelectedAlgorithm(bool confirm) {
     // the list may follow another program's change while the box is open.
     const CustomAlgorithm target = rows_[static_cast<size_t>(row)];
     const int occurrence = static_cast<int>(std::count(rows_.begin(), rows_.begin() + row, target));
-    if (confirm && host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle), ToQString("确定删除吗？"),
-                                         MessageBoxes::Icon::None,
+    if (confirm && host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
+                                         ToQString("确定删除吗？"), MessageBoxes::Icon::None,
                                          MessageBoxes::Buttons::OkCancel) != MessageBoxes::Answer::Ok)
         return;
     // Removed from the store as it is now: rows another program added or removed meanwhile stay
@@ -352,7 +355,8 @@ void CustomPage::DeleteSelectedAlgorithm(bool confirm) {
 void CustomPage::ClearAlgorithms() {
     if (!enabled_) return;
     if (host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle), ToQString("确定删除吗？"),
-                              MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel) != MessageBoxes::Answer::Ok)
+                              MessageBoxes::Icon::None,
+                              MessageBoxes::Buttons::OkCancel) != MessageBoxes::Answer::Ok)
         return;
     // A damaged store is only replaced by a save; an empty list has nothing to clear.
     if (!(storeDamaged_ && rows_.empty()) && !ChangeStore(StoreChange::Clear(), false)) return;
@@ -414,8 +418,8 @@ QString CustomPage::HelpText() {
 
 void CustomPage::ShowHelp() {
     if (!enabled_) return;
-    host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle), HelpText(), MessageBoxes::Icon::Information,
-                          MessageBoxes::Buttons::Ok);
+    host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle), HelpText(),
+                          MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
 }
 
 void CustomPage::RandomizeFormulas() {
@@ -508,7 +512,8 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
     searching_ = false;
     progress_.reset();
     view_.startSearch->SetCaption(ToQString(kStartCaption));
-    const bool haveFormulas = !outcome.formulas[0].empty() || !outcome.formulas[1].empty() || !outcome.formulas[2].empty();
+    const bool haveFormulas =
+        !outcome.formulas[0].empty() || !outcome.formulas[1].empty() || !outcome.formulas[2].empty();
     if (outcome.end != SearchOutcome::End::NoHistory && haveFormulas) {
         SetBoxFormulas(outcome.formulas);
         RefreshCustomForecasts();
@@ -534,7 +539,8 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
             break;
         }
         case SearchOutcome::End::Stopped:
-            status->SetPartText(kSearchStatusPart, ToQString("搜索已停止（共试 %1 个）").arg(outcome.candidates));
+            status->SetPartText(kSearchStatusPart,
+                                ToQString("搜索已停止（共试 %1 个）").arg(outcome.candidates));
             break;
         case SearchOutcome::End::NoHistory:
             status->SetPartText(kSearchStatusPart, ToQString("开奖数据不足，无法搜索"));
@@ -544,11 +550,13 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
 }
 
 // Where the history holds no older periods, the program's hook reaches into the archive.
-std::optional<OutOfSampleCheck> CustomPage::JudgeOutOfSample(const std::array<std::string, 3>& formulas) const {
+std::optional<OutOfSampleCheck> CustomPage::JudgeOutOfSample(
+    const std::array<std::string, 3>& formulas) const {
     const FormulaSet compiled = Compile(formulas);
     const int depth = host_.HistoryDepth();
     return services_.checkOutOfSample
-               ? services_.checkOutOfSample(searched_.history, compiled, searched_.kind, searched_.window, depth)
+               ? services_.checkOutOfSample(searched_.history, compiled, searched_.kind, searched_.window,
+                                            depth)
                : CheckOutOfSample(searched_.history, compiled, searched_.kind, searched_.window, depth);
 }
 

@@ -3,7 +3,6 @@
 
 #include <QObject>
 #include <QPoint>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -29,12 +28,12 @@ struct PlanGrids;
 
 // Where the page keeps its algorithms and how its searches are seeded.
 struct CustomPageServices {
-    std::string storePath;  // empty: QivraData.ini beside the program, or the user's data folder
+    std::string storePath;    // empty: QivraData.ini beside the program, or the user's data folder
     uint64_t searchSeed = 0;  // 0: seeded from the system's entropy
     // Judges a found algorithm in and out of sample on the history it was searched on; empty:
     // CheckOutOfSample on that history alone (the program adds the archive's older draws).
-    std::function<std::optional<OutOfSampleCheck>(const DrawHistory&, const FormulaSet&, PredictionKind, int window,
-                                                  int depth)>
+    std::function<std::optional<OutOfSampleCheck>(const DrawHistory&, const FormulaSet&, PredictionKind,
+                                                  int window, int depth)>
         checkOutOfSample;
 };
 
@@ -46,7 +45,7 @@ public:
     ~CustomPage() override;
 
     void EnableCustomAlgorithms();
-    void RefreshCustomPage();       // forecasts, then list statistics (refresh step 7, 刷新预测)
+    void RefreshCustomPage();  // forecasts, then list statistics (refresh step 7, 刷新预测)
     void RefreshCustomForecasts();
     void RefreshAlgorithmStats();
     void SelectCustomKind(PredictionKind kind);  // one of kCustomPageKinds
@@ -111,7 +110,7 @@ private:
     QTimer* searchWatch_ = nullptr;
     QFileSystemWatcher* storeWatch_ = nullptr;
     QTimer* storeReload_ = nullptr;  // gathers the bursts of changes one save makes
-    SearchSnapshot searched_;  // what the last search judged, for its result's figures
+    SearchSnapshot searched_;        // what the last search judged, for its result's figures
     bool searching_ = false;
     std::optional<OutOfSampleCheck> searchCheck_;
 };

@@ -21,8 +21,12 @@ void ShowHistoryRow(const HistoryGrids& g, const DrawHistory& history, int r, in
         plan->SetCellText(r + 1, 1, time);
         plan->SetCellText(r + 1, 2, content);
     }
-    const std::string attributes[7] = {SizeText(d.sum),      ParityText(d.sum),         CombinationText(d.sum),
-                                       MiddleEdgeText(d.sum), std::to_string(Mod3(d.sum)), std::to_string(Mod4(d.sum)),
+    const std::string attributes[7] = {SizeText(d.sum),
+                                       ParityText(d.sum),
+                                       CombinationText(d.sum),
+                                       MiddleEdgeText(d.sum),
+                                       std::to_string(Mod3(d.sum)),
+                                       std::to_string(Mod4(d.sum)),
                                        std::to_string(Mod5(d.sum))};
     g.trend->SetCellText(r, 0, period);
     g.trend->SetCellText(r, 1, content);
@@ -55,7 +59,8 @@ void ClearHistoryRows(const HistoryGrids& g, int firstDraw, int firstForecast) {
     }
     for (int r = first; r < g.trend->RowCount(); ++r)
         for (int c = 0; c <= 8; ++c) g.trend->SetCellText(r, c, none);
-    if (first < g.trend->RowCount()) g.trend->SetRangeBackground(first, 2, g.trend->RowCount() - 1, 8, QColor());
+    if (first < g.trend->RowCount())
+        g.trend->SetRangeBackground(first, 2, g.trend->RowCount() - 1, 8, QColor());
 }
 
 }  // namespace qivra

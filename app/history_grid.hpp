@@ -11,10 +11,10 @@ namespace qivra {
 class EGrid;
 
 struct HistoryGrids {
-    EGrid* summary = nullptr;  // 高级表格1
-    EGrid* freePlan = nullptr;  // 高级表格2
-    EGrid* trend = nullptr;    // 高级表格3
-    EGrid* namedPlan = nullptr;  // 高级表格4
+    EGrid* summary = nullptr;     // 高级表格1
+    EGrid* freePlan = nullptr;    // 高级表格2
+    EGrid* trend = nullptr;       // 高级表格3
+    EGrid* namedPlan = nullptr;   // 高级表格4
     EGrid* customPlan = nullptr;  // 高级表格5
 };
 

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -77,7 +76,8 @@ Entry Flag(const char* key, std::function<bool&(UserChoices&)> field) {
 // A play type, kept as its 1-based place in the custom page's links (custom/kind) or its
 // 0-based row in the catalogue (significance/kind), as the files before it hold them.
 template <size_t N>
-Entry Kind(const char* key, PredictionKind UserChoices::*field, const std::array<PredictionKind, N>& kinds, int base) {
+Entry Kind(const char* key, PredictionKind UserChoices::*field, const std::array<PredictionKind, N>& kinds,
+           int base) {
     return {key,
             [field, &kinds, base](const QString& t, UserChoices& c) {
                 const auto v = IntIn(t, base, base + static_cast<int>(N) - 1);
@@ -117,7 +117,8 @@ const std::vector<Entry>& Entries() {
         std::vector<Entry> e = {
             {"game",
              [](const QString& t, UserChoices& c) {
-                 const std::optional<GameIndex> game = GameAt(IntIn(t, 0, static_cast<int>(kGameCount) - 1).value_or(-1));
+                 const std::optional<GameIndex> game =
+                     GameAt(IntIn(t, 0, static_cast<int>(kGameCount) - 1).value_or(-1));
                  if (game) c.game = *game;
                  return game.has_value();
              },
@@ -149,8 +150,9 @@ const std::vector<Entry>& Entries() {
             Kind("significance/kind", &UserChoices::significanceKind, kAllKinds, 0),
             PeriodCount("significance/periods", &UserChoices::significanceWindow),
         };
-        static const char* const kFamilies[] = {"alarm/family1", "alarm/family2", "alarm/family3", "alarm/family4",
-                                                "alarm/family5", "alarm/family6", "alarm/family7"};
+        static const char* const kFamilies[] = {"alarm/family1", "alarm/family2", "alarm/family3",
+                                                "alarm/family4", "alarm/family5", "alarm/family6",
+                                                "alarm/family7"};
         for (size_t i = 0; i < 7; ++i)
             e.push_back(Flag(kFamilies[i], [i](UserChoices& c) -> bool& { return c.streakFamilies[i]; }));
         return e;
@@ -180,7 +182,8 @@ KeptChoices ReadKeptChoices(const QString& path, const UserChoices& initial) {
     }
     QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
-        kept.state = file.status() == QSettings::AccessError ? KeptFileState::Unreadable : KeptFileState::Damaged;
+        kept.state =
+            file.status() == QSettings::AccessError ? KeptFileState::Unreadable : KeptFileState::Damaged;
         return kept;
     }
     // Whatever parses as INI but was not written by this program (another format, a stray

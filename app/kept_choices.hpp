@@ -4,7 +4,6 @@
 
 #include <QPoint>
 #include <QString>
-
 #include <optional>
 
 #include "app/user_choices.hpp"
@@ -20,7 +19,7 @@ enum class KeptFileState {
 
 struct KeptChoices {
     KeptFileState state = KeptFileState::Missing;
-    UserChoices choices;                 // the initial states with every valid kept value applied
+    UserChoices choices;  // the initial states with every valid kept value applied
     std::optional<QPoint> windowPosition;
 };
 

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-
 #include <cstdio>
 
 #include "app/custom_page.hpp"
@@ -35,7 +34,8 @@ bool OnSomeScreen(QPoint at, QSize size) {
 }  // namespace
 
 void Program::RestoreKeptChoices() {
-    keptPath_ = services_.keptChoicesPath.empty() ? DefaultKeptChoicesPath() : ToQString(services_.keptChoicesPath);
+    keptPath_ =
+        services_.keptChoicesPath.empty() ? DefaultKeptChoicesPath() : ToQString(services_.keptChoicesPath);
     const KeptChoices kept = ReadKeptChoices(keptPath_, choices_);
     choices_ = kept.choices;
     kept_ = choices_;
@@ -54,14 +54,16 @@ void Program::RestoreKeptChoices() {
             part->setText(ToQString(damaged ? "设置文件已损坏，用初始设置" : "设置文件无法读取，用初始设置"));
             part->setToolTip(QStringLiteral("<p>%1</p>").arg(keptPath_.toHtmlEscaped()));
         }
-        qCWarning(lcSettings).noquote() << "kept choices" << (damaged ? "damaged:" : "unreadable:") << LogText(keptPath_);
+        qCWarning(lcSettings).noquote()
+            << "kept choices" << (damaged ? "damaged:" : "unreadable:") << LogText(keptPath_);
     }
     window_->installEventFilter(this);
     keeping_ = true;
 }
 
 bool Program::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_.data() && event->type() == QEvent::Move && window_->isVisible()) windowMoved_ = true;
+    if (watched == window_.data() && event->type() == QEvent::Move && window_->isVisible())
+        windowMoved_ = true;
     return QObject::eventFilter(watched, event);
 }
 

@@ -5,10 +5,10 @@
 
 #include "app/page_host.hpp"
 #include "core/text.hpp"
-#include "ui/egrid.hpp"
 #include "plans/hit_stats.hpp"
 #include "plans/plan_definition.hpp"
 #include "ui/controls.hpp"
+#include "ui/egrid.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/window_views.hpp"
@@ -27,7 +27,8 @@ const PlanDefinition* PlanAt(const std::vector<PlanDefinition>* plans, int n) {
 PlanViews::PlanViews(const MainWindowView& view, PageHost& host, PlanGrids& grids)
     : view_(view), host_(host), grids_(grids), free_(grids.free), named_(grids.named) {}
 
-void PlanViews::SetPlanLists(const std::vector<PlanDefinition>& freePlans, const std::vector<PlanDefinition>& namedPlans) {
+void PlanViews::SetPlanLists(const std::vector<PlanDefinition>& freePlans,
+                             const std::vector<PlanDefinition>& namedPlans) {
     freePlans_ = &freePlans;
     namedPlans_ = &namedPlans;
 }
@@ -61,7 +62,8 @@ void PlanViews::ShowFreePlan() {
 void PlanViews::ShowNamedPlan() {
     const UserChoices& c = host_.Choices();
     const PlanDefinition* plan = PlanAt(namedPlans_, c.namedPlan);
-    const std::optional<PredictionKind> kind = IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
+    const std::optional<PredictionKind> kind =
+        IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!plan || !kind || !grids_.named.IsBound()) return;
     const DrawHistory& history = host_.History();
     const std::vector<PlanForecast> forecasts = PlanForecasts(history, *plan, *kind, host_.HistoryDepth());
@@ -104,15 +106,16 @@ void PlanViews::SelectNamedKind(PredictionKind kind) {
 
 void PlanViews::Highlight(std::span<HyperLinker* const> links, size_t chosen) {
     for (size_t i = 0; i < links.size(); ++i)
-        if (HyperLinker* link = links[i]) link->SetBackground(ToQColor(i == chosen ? colours::kLightBlue : colours::kLightGrey));
+        if (HyperLinker* link = links[i])
+            link->SetBackground(ToQColor(i == chosen ? colours::kLightBlue : colours::kLightGrey));
 }
 
 void PlanViews::MarkNamedPlans() {
     const UserChoices& c = host_.Choices();
     if (!IsCatalogued(c.namedKind) || !namedPlans_) return;
-    const MarkResult result =
-        qivra::MarkNamedPlans(host_.History(), *namedPlans_, c.namedKind, IntegerValue(c.markWindow), c.markWindow,
-                              c.namedPlan, c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
+    const MarkResult result = qivra::MarkNamedPlans(
+        host_.History(), *namedPlans_, c.namedKind, IntegerValue(c.markWindow), c.markWindow, c.namedPlan,
+        c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
     for (size_t p = 0; p < view_.namedPlanLinks.size(); ++p) {
         const bool marked = p < result.marked.size() && result.marked[p];
         if (HyperLinker* link = view_.namedPlanLinks[p])

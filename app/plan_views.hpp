@@ -2,7 +2,6 @@
 // The free-plan and named-plan pages: views, selections, link highlighting and marking.
 
 #include <QPointer>
-
 #include <functional>
 #include <span>
 #include <vector>
@@ -33,7 +32,8 @@ public:
     PlanViews(const MainWindowView& view, PageHost& host, PlanGrids& grids);
 
     // The plan lists the two pages choose from; kept by the program, read here.
-    void SetPlanLists(const std::vector<PlanDefinition>& freePlans, const std::vector<PlanDefinition>& namedPlans);
+    void SetPlanLists(const std::vector<PlanDefinition>& freePlans,
+                      const std::vector<PlanDefinition>& namedPlans);
 
     void ShowFreePlan();
     void ShowNamedPlan();

@@ -9,12 +9,10 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
-
 #include <cstdio>
 
 #include "alerts/sounds.hpp"
 #include "app/alert_views.hpp"
-#include "archive/archive_keeper.hpp"
 #include "app/archive_merger.hpp"
 #include "app/async_fetch.hpp"
 #include "app/backtest_page.hpp"
@@ -24,6 +22,7 @@
 #include "app/log_categories.hpp"
 #include "app/plan_views.hpp"
 #include "app/stats_page.hpp"
+#include "archive/archive_keeper.hpp"
 #include "core/draw_clock.hpp"
 #include "core/text.hpp"
 #include "net/cookie_store.hpp"
@@ -120,7 +119,8 @@ void LogFeed(GameIndex gameIndex, std::string_view body, const std::optional<Dra
 
 }  // namespace
 
-Program::Program(ProgramServices services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+Program::Program(ProgramServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
     if (!services_.clock) services_.clock = std::make_shared<SystemClock>();
     if (!services_.http) {
         // Cookies last between runs in the user's data folder, as a browser's would.
@@ -160,9 +160,11 @@ MainWindow* Program::CreateMainWindow() {
     CustomPageServices customServices{services_.algorithmStorePath, services_.searchSeed, {}};
     customServices.checkOutOfSample = [this](const DrawHistory& history, const FormulaSet& formulas,
                                              PredictionKind kind, int window, int depth) {
-        return CheckOutOfSampleWithArchive(archive_.get(), GameNumber(choices_.game), history, formulas, kind, window, depth);
+        return CheckOutOfSampleWithArchive(archive_.get(), GameNumber(choices_.game), history, formulas, kind,
+                                           window, depth);
     };
-    custom_ = std::make_unique<CustomPage>(window_->View(), window_->AlgorithmMenu(), host, *grids_, customServices);
+    custom_ = std::make_unique<CustomPage>(window_->View(), window_->AlgorithmMenu(), host, *grids_,
+                                           customServices);
     alerts_ = std::make_unique<AlertViews>(window_->View(), window_->Balloon(), host);
     stats_ = std::make_unique<StatsPage>(window_->View(), host);
     plans_->onMarked = [this] { stats_->ShowMarkHint(); };
@@ -193,7 +195,8 @@ void Program::Start() {
     });
     connecting_->show();
     const DeploymentSettings& s = services_.settings;
-    fetcher_->Fetch(DecodeStoredText(s.configUrlStored, s), [this](std::string body) { ConfigurationArrived(body); });
+    fetcher_->Fetch(DecodeStoredText(s.configUrlStored, s),
+                    [this](std::string body) { ConfigurationArrived(body); });
 }
 
 void Program::ConfigurationArrived(const std::string& body) {
@@ -267,7 +270,8 @@ bool Program::LoadRemoteConfig(const std::string& body) {
     const DeploymentSettings& s = services_.settings;
     if (body.empty()) {
         qCWarning(lcFeed) << "no configuration: the fetch failed or it was empty";
-        Messages().Show(nullptr, ToQString("Qivra提示："), ToQString("连接服务器失败，关闭杀毒后重试或者检查网络是否连接"),
+        Messages().Show(nullptr, ToQString("Qivra提示："),
+                        ToQString("连接服务器失败，关闭杀毒后重试或者检查网络是否连接"),
                         MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
         return false;
     }
@@ -275,10 +279,10 @@ bool Program::LoadRemoteConfig(const std::string& body) {
     if (!IsCurrentVersion(config)) {
         qCWarning(lcFeed).noquote() << "configuration refused: it publishes version"
                                     << LogText(config.version) << "and this is" << ToQString(kProgramVersion);
-        const std::string text = "软件已更新，请下载最新版使用\r\n\r\n最新版本：" + config.version + "\r\n\r\n" +
-                                 s.contactLines + "\r\n\r\n是否打开网站？";
-        auto answer = Messages().Show(nullptr, ToQString("信息："), ToQString(text), MessageBoxes::Icon::Information,
-                                      MessageBoxes::Buttons::YesNo);
+        const std::string text = "软件已更新，请下载最新版使用\r\n\r\n最新版本：" + config.version +
+                                 "\r\n\r\n" + s.contactLines + "\r\n\r\n是否打开网站？";
+        auto answer = Messages().Show(nullptr, ToQString("信息："), ToQString(text),
+                                      MessageBoxes::Icon::Information, MessageBoxes::Buttons::YesNo);
         if (answer == MessageBoxes::Answer::Yes) services_.openUrl(QUrl(ToQString(s.downloadPage)));
         return false;
     }
@@ -325,7 +329,9 @@ void Program::MainWindowCreated() {
     Refresh();
 }
 
-std::string Program::CurrentFeedUrl(GameIndex game) const { return FeedUrl(state_.config, game, services_.settings); }
+std::string Program::CurrentFeedUrl(GameIndex game) const {
+    return FeedUrl(state_.config, game, services_.settings);
+}
 
 void Program::Refresh() {
     if (!window_) return;
@@ -336,7 +342,8 @@ void Program::Refresh() {
     refreshing_ = true;  // before the message box below, whose loop may deliver a tick
     const MainWindowView& v = View();
     if (choices_.historyDepth != "100") {
-        Messages().Show(window_.data(), ToQString("信息："), ToQString("当前版本不支持使用更多期数，等待更新！！"),
+        Messages().Show(window_.data(), ToQString("信息："),
+                        ToQString("当前版本不支持使用更多期数，等待更新！！"),
                         MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
         Choose([](UserChoices& c) { c.historyDepth = "100"; });
     }
@@ -395,8 +402,8 @@ void Program::FinishRefresh(GameIndex game, const std::string& body) {
     window_->Clock()->start(1000);
     if (haveDraw) {
         const DrawRecord& newest = state_.history.newest();
-        window_->setWindowTitle(
-            ToQString("[" + newest.time + " " + newest.content + " " + newest.period + "]" + kProductCaption));
+        window_->setWindowTitle(ToQString("[" + newest.time + " " + newest.content + " " + newest.period +
+                                          "]" + kProductCaption));
         if (choices_.promptSounds) PlayRefreshSound(Sounds());
         if (!firstRefreshAnnounced_) {
             firstRefreshAnnounced_ = true;
@@ -422,7 +429,8 @@ void Program::ClockTick() {
 }
 
 void Program::StepHistoryDepth(int step) {
-    const std::string stepped = std::to_string(static_cast<int64_t>(IntegerValue(choices_.historyDepth)) + step);
+    const std::string stepped =
+        std::to_string(static_cast<int64_t>(IntegerValue(choices_.historyDepth)) + step);
     Choose([&](UserChoices& c) { c.historyDepth = stepped; });
 }
 

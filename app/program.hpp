@@ -7,7 +7,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,18 +46,18 @@ struct PlanGrids;
 // player.
 struct ProgramServices {
     DeploymentSettings settings;
-    std::shared_ptr<const Clock> clock;         // empty: the system clock
-    std::shared_ptr<HttpSession> http;          // empty: a session with the user's cookie store
-    std::shared_ptr<MessageBoxes> messages;     // empty: real message boxes
-    std::shared_ptr<SoundPlayer> sounds;        // empty: the audio device
-    std::string freePlansStored;   // StoredTexts of the two plan-definition lists
+    std::shared_ptr<const Clock> clock;      // empty: the system clock
+    std::shared_ptr<HttpSession> http;       // empty: a session with the user's cookie store
+    std::shared_ptr<MessageBoxes> messages;  // empty: real message boxes
+    std::shared_ptr<SoundPlayer> sounds;     // empty: the audio device
+    std::string freePlansStored;             // StoredTexts of the two plan-definition lists
     std::string namedPlansStored;
     std::function<void(const QUrl&)> openUrl;  // the default browser; empty means QDesktopServices
-    std::string algorithmStorePath;             // empty: QivraData.ini beside the program, or the user's data folder
-    uint64_t searchSeed = 0;                    // 0: seeded from the system's entropy
-    std::string keptChoicesPath;                // empty: Qivra28/Qivra28.conf in the user's configuration folder
-    std::string archivePath;                    // empty: the user's data folder (tests give a temporary one)
-    bool nativeDialogs = true;                  // false: Qt's own file dialogs, which tests can fill in
+    std::string algorithmStorePath;  // empty: QivraData.ini beside the program, or the user's data folder
+    uint64_t searchSeed = 0;         // 0: seeded from the system's entropy
+    std::string keptChoicesPath;     // empty: Qivra28/Qivra28.conf in the user's configuration folder
+    std::string archivePath;         // empty: the user's data folder (tests give a temporary one)
+    bool nativeDialogs = true;       // false: Qt's own file dialogs, which tests can fill in
 };
 
 class Program : public QObject, private PageHost {
@@ -165,7 +164,7 @@ private:
     QString keptPath_;
     UserChoices kept_;  // what the kept file holds (or would, once written)
     std::optional<QPoint> keptPosition_;
-    bool keeping_ = false;  // from the restore on
+    bool keeping_ = false;      // from the restore on
     bool windowMoved_ = false;  // moved while on screen: its position is the user's
     bool gameByRule_ = false;   // the early-morning game is the program's pick: the kept one stays
 };

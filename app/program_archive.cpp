@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "app/archive_merger.hpp"
-#include "archive/archive_keeper.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
 #include "app/log_categories.hpp"
 #include "app/program.hpp"
+#include "archive/archive_keeper.hpp"
 #include "ui/backtest_page_view.hpp"
 #include "ui/controls.hpp"
 #include "ui/message_boxes.hpp"
@@ -74,10 +74,12 @@ void Program::CreateBacktestPage() {
     host.dialogParent = [this] { return DialogParent(); };
     host.archiveChanged = [this] {
         archive_->Recount();
-        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(GameNumber(choices_.game))));
+        View().status->SetPartText(kArchiveStatusPart,
+                                   ToQString(archive_->ConflictText(GameNumber(choices_.game))));
     };
     host.nativeDialogs = services_.nativeDialogs;
-    backtest_ = std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), std::move(host));
+    backtest_ =
+        std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), std::move(host));
 }
 
 bool Program::ArchiveMergePending() const { return merger_ && merger_->Pending() > 0; }

@@ -218,9 +218,7 @@ public:
 
 }  // namespace
 
-std::filesystem::path DefaultLogFolder() {
-    return OrTemporaryFolder(UserStateFolder());
-}
+std::filesystem::path DefaultLogFolder() { return OrTemporaryFolder(UserStateFolder()); }
 
 ProgramLog::ProgramLog(LogOptions options) {
     auto file = std::make_unique<LogFile>(options);

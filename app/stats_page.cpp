@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QObject>
-
 #include <algorithm>
 #include <span>
 
@@ -30,7 +29,6 @@ SortTableRow TableRow(const StatsRow& row) {
 }
 
 }  // namespace
-
 
 // Works out a widget's tooltip just before Qt shows it.
 class StatsPage::HoverWatch final : public QObject {
@@ -63,7 +61,8 @@ StatsPage::StatsPage(const MainWindowView& view, PageHost& host)
 // Qt drops a destroyed filter from the widgets it watched.
 StatsPage::~StatsPage() = default;
 
-void StatsPage::SetSources(const std::vector<PlanDefinition>& freePlans, const std::vector<PlanDefinition>& namedPlans,
+void StatsPage::SetSources(const std::vector<PlanDefinition>& freePlans,
+                           const std::vector<PlanDefinition>& namedPlans,
                            const std::vector<CustomAlgorithm>& algorithms) {
     freePlans_ = &freePlans;
     namedPlans_ = &namedPlans;
@@ -82,8 +81,9 @@ void StatsPage::RecomputeTable() {
     const DrawHistory& history = host_.History();
     const int window = IntegerValue(c.significanceWindow);
     rows_ = PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, *kind, window);
-    for (std::vector<StatsRow> more : {PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window),
-                                       AlgorithmRows(history, *algorithms_, *kind, window, host_.HistoryDepth())})
+    for (std::vector<StatsRow> more :
+         {PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window),
+          AlgorithmRows(history, *algorithms_, *kind, window, host_.HistoryDepth())})
         rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 
     std::vector<SortTableRow> shown;
@@ -107,13 +107,13 @@ void StatsPage::ShowLinkHints() {
     };
     if (PositionOf(kFreePageKinds, c.freeKind)) {
         const int window = host_.HistoryDepth();
-        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, c.freeKind, window), view_.freePlanLinks, window,
-             c.freeKind);
+        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, c.freeKind, window),
+             view_.freePlanLinks, window, c.freeKind);
     }
     if (IsCatalogued(c.namedKind)) {
         const int window = IntegerValue(c.markWindow);
-        show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, c.namedKind, window), view_.namedPlanLinks,
-             window, c.namedKind);
+        show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, c.namedKind, window),
+             view_.namedPlanLinks, window, c.namedKind);
     }
 }
 
@@ -126,7 +126,8 @@ void StatsPage::ShowAlgorithmHints() {
     // Adjusted across the rows the list shows.
     const std::vector<CustomAlgorithm> shown(algorithms_->begin(), algorithms_->begin() + rows);
     const std::vector<std::string> hints =
-        kind ? AlgorithmListHints(host_.History(), shown, *kind, IntegerValue(c.statsWindow), host_.HistoryDepth())
+        kind ? AlgorithmListHints(host_.History(), shown, *kind, IntegerValue(c.statsWindow),
+                                  host_.HistoryDepth())
              : std::vector<std::string>(shown.size());
     constexpr int kShownColumns = 4;  // 算法名称 正确率 当前连中 当前连挂
     for (int r = 0; r < rows; ++r) {
@@ -138,10 +139,12 @@ void StatsPage::ShowAlgorithmHints() {
 
 void StatsPage::ShowMarkHint() {
     const UserChoices& c = host_.Choices();
-    const std::optional<PredictionKind> kind = IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
+    const std::optional<PredictionKind> kind =
+        IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!kind || !namedPlans_) return;
     const int window = IntegerValue(c.markWindow);
-    const std::vector<StatsRow> rows = PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
+    const std::vector<StatsRow> rows =
+        PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
     std::string hint;
     if (c.namedPlan >= 1 && static_cast<size_t>(c.namedPlan) <= rows.size()) {
         hint = PlanRowHint(rows[static_cast<size_t>(c.namedPlan) - 1], window, *kind);

@@ -20,7 +20,6 @@ namespace qivra {
 class PageHost;
 struct MainWindowView;
 
-
 class StatsPage {
 public:
     static constexpr int kPageIndex = 5;  // of 选择夹1
@@ -29,7 +28,8 @@ public:
     ~StatsPage();
 
     // The lists the rows come from; kept by the program and the custom page, read here.
-    void SetSources(const std::vector<PlanDefinition>& freePlans, const std::vector<PlanDefinition>& namedPlans,
+    void SetSources(const std::vector<PlanDefinition>& freePlans,
+                    const std::vector<PlanDefinition>& namedPlans,
                     const std::vector<CustomAlgorithm>& algorithms);
 
     // After every refresh pass: the table, while its page is shown (showing the page

@@ -24,7 +24,8 @@ constexpr std::uintmax_t kMaxCsvBytes = 256u * 1024u * 1024u;
 
 std::string Field(std::string_view raw) {
     std::string f = Trim(raw);
-    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = Trim(std::string_view(f).substr(1, f.size() - 2));
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"')
+        f = Trim(std::string_view(f).substr(1, f.size() - 2));
     return f;
 }
 
@@ -33,21 +34,25 @@ std::vector<std::string> Fields(std::string_view line) {
     size_t start = 0;
     while (true) {
         const size_t comma = line.find(',', start);
-        fields.push_back(Field(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        fields.push_back(Field(
+            line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     return fields;
 }
 
-bool AllDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;
     while (start <= text.size()) {
         size_t lf = text.find('\n', start);
-        std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        std::string_view line =
+            text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         if (lf == std::string_view::npos) break;
@@ -116,14 +121,19 @@ CsvParseResult ParseArchiveCsv(std::string_view bytes) {
             first = false;
             if (f[0].find_first_of("0123456789") == std::string::npos) continue;
         }
-        if (f.size() < 6) return Refuse(CsvProblem::ShortRow, lineNo, "只有 " + std::to_string(f.size()) + " 个字段，应为 6 个");
-        if (f.size() > 6) return Refuse(CsvProblem::LongRow, lineNo, "有 " + std::to_string(f.size()) + " 个字段，应为 6 个");
+        if (f.size() < 6)
+            return Refuse(CsvProblem::ShortRow, lineNo,
+                          "只有 " + std::to_string(f.size()) + " 个字段，应为 6 个");
+        if (f.size() > 6)
+            return Refuse(CsvProblem::LongRow, lineNo,
+                          "有 " + std::to_string(f.size()) + " 个字段，应为 6 个");
         if (!AllDigits(f[0]) || f[0].size() > 18 || std::stoll(f[0]) < 1)
             return Refuse(CsvProblem::BadPeriod, lineNo, "期号“" + f[0] + "”不是正整数");
         ArchivedDraw d;
         d.period = std::stoll(f[0]);
         const std::optional<std::string> when = NormalizeDateTime(f[1]);
-        if (!when) return Refuse(CsvProblem::BadDateTime, lineNo, "时间“" + f[1] + "”不是 YYYY-MM-DD HH:MM:SS");
+        if (!when)
+            return Refuse(CsvProblem::BadDateTime, lineNo, "时间“" + f[1] + "”不是 YYYY-MM-DD HH:MM:SS");
         d.drawnAt = *when;
         int32_t* digits[3] = {&d.digit1, &d.digit2, &d.digit3};
         for (size_t k = 0; k < 3; ++k) {
@@ -133,14 +143,15 @@ CsvParseResult ParseArchiveCsv(std::string_view bytes) {
             *digits[k] = v[0] - '0';
         }
         if (!AllDigits(f[5]) || f[5].size() > 2 || std::stoi(f[5]) != d.sum())
-            return Refuse(CsvProblem::SumMismatch, lineNo,
-                          "和值“" + f[5] + "”与号码 " + DigitsText(d) + " 不符，应为 " + std::to_string(d.sum()));
+            return Refuse(
+                CsvProblem::SumMismatch, lineNo,
+                "和值“" + f[5] + "”与号码 " + DigitsText(d) + " 不符，应为 " + std::to_string(d.sum()));
         if (auto it = seen.find(d.period); it != seen.end()) {
             const ArchivedDraw& earlier = result.rows[it->second.row];
             if (!earlier.SameDigits(d))
                 return Refuse(CsvProblem::DuplicateInFile, lineNo,
-                              "期号 " + f[0] + " 在第 " + std::to_string(result.lines[it->second.row]) + " 行是 " +
-                                  DigitsText(earlier) + "，这里是 " + DigitsText(d));
+                              "期号 " + f[0] + " 在第 " + std::to_string(result.lines[it->second.row]) +
+                                  " 行是 " + DigitsText(earlier) + "，这里是 " + DigitsText(d));
             continue;
         }
         seen.emplace(d.period, Seen{result.rows.size()});
@@ -160,8 +171,8 @@ std::string ArchiveCsvText(const std::vector<ArchivedDraw>& oldestFirst) {
         out += std::to_string(d.period);
         out += ',';
         out += d.drawnAt;
-        out += ',' + std::to_string(d.digit1) + ',' + std::to_string(d.digit2) + ',' + std::to_string(d.digit3) + ',' +
-               std::to_string(d.sum()) + '\n';
+        out += ',' + std::to_string(d.digit1) + ',' + std::to_string(d.digit2) + ',' +
+               std::to_string(d.digit3) + ',' + std::to_string(d.sum()) + '\n';
     }
     return out;
 }
@@ -169,7 +180,8 @@ std::string ArchiveCsvText(const std::vector<ArchivedDraw>& oldestFirst) {
 std::string CsvImportResult::Message() const {
     if (!parse.ok()) return parse.Message();
     if (!merge.error.empty()) return "导入失败，整个文件未导入：" + merge.error;
-    return "导入完成：新增 " + std::to_string(merge.inserted) + " 期，已有 " + std::to_string(merge.unchanged) + " 期";
+    return "导入完成：新增 " + std::to_string(merge.inserted) + " 期，已有 " +
+           std::to_string(merge.unchanged) + " 期";
 }
 
 CsvImportResult ImportArchiveCsv(DrawArchive& archive, int game, const fs::path& file) {
@@ -197,7 +209,8 @@ CsvImportResult ImportArchiveCsv(DrawArchive& archive, int game, const fs::path&
         result.parse.problem = CsvProblem::ConflictsWithArchive;
         result.parse.line = result.parse.lines[i];
         result.parse.reason = "期号 " + std::to_string(row.period) + " 在存档中是 " +
-                              (archived ? DigitsText(*archived) : std::string("?")) + "，文件中是 " + DigitsText(row);
+                              (archived ? DigitsText(*archived) : std::string("?")) + "，文件中是 " +
+                              DigitsText(row);
     }
     return result;
 }

@@ -34,8 +34,8 @@ struct CsvParseResult {
     std::vector<ArchivedDraw> rows;  // oldest first as the file has them; repeats left out
     std::vector<int> lines;          // the 1-based line of each row
     CsvProblem problem = CsvProblem::None;
-    int line = 0;                    // the refused line (0 for the whole file)
-    std::string reason;              // what is wrong with it, for the user
+    int line = 0;        // the refused line (0 for the whole file)
+    std::string reason;  // what is wrong with it, for the user
     bool ok() const { return problem == CsvProblem::None; }
     // "第 12 行：号码不是 0-9 的数字" — the refusal as the user reads it; empty when ok.
     std::string Message() const;

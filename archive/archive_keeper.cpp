@@ -29,7 +29,8 @@ std::optional<MergeResult> ArchiveKeeper::MergeFeed(int game, const DrawHistory&
 }
 
 void ArchiveKeeper::CountMerged(int game, const MergeResult& result) {
-    if (game >= 0 && game < static_cast<int>(conflicts_.size())) conflicts_[static_cast<size_t>(game)] += result.newConflicts;
+    if (game >= 0 && game < static_cast<int>(conflicts_.size()))
+        conflicts_[static_cast<size_t>(game)] += result.newConflicts;
 }
 
 void ArchiveKeeper::Recount() {
@@ -38,7 +39,8 @@ void ArchiveKeeper::Recount() {
 }
 
 int64_t ArchiveKeeper::Conflicts(int game) const {
-    return game >= 0 && game < static_cast<int>(conflicts_.size()) ? conflicts_[static_cast<size_t>(game)] : 0;
+    return game >= 0 && game < static_cast<int>(conflicts_.size()) ? conflicts_[static_cast<size_t>(game)]
+                                                                   : 0;
 }
 
 std::string ArchiveKeeper::ConflictText(int game) const {
@@ -48,8 +50,9 @@ std::string ArchiveKeeper::ConflictText(int game) const {
 
 DrawRecord RecordFromArchived(const ArchivedDraw& draw) {
     const std::string_view at(draw.drawnAt);
-    return DrawRecord::Make(std::to_string(draw.period), std::string(at.substr(std::min<size_t>(11, at.size()))),
-                            draw.digit1, draw.digit2, draw.digit3);
+    return DrawRecord::Make(std::to_string(draw.period),
+                            std::string(at.substr(std::min<size_t>(11, at.size()))), draw.digit1, draw.digit2,
+                            draw.digit3);
 }
 
 std::vector<DrawRecord> ArchiveKeeper::OlderDraws(int game, const DrawHistory& history, int count) const {
@@ -57,7 +60,8 @@ std::vector<DrawRecord> ArchiveKeeper::OlderDraws(int game, const DrawHistory& h
     if (!archive_ || history.empty() || count <= 0) return older;
     const int64_t oldest = IntegerValue(history.at(history.size()).period);
     if (oldest <= 1) return older;
-    const std::vector<ArchivedDraw> rows = archive_->ReadPeriods(game, std::max<int64_t>(1, oldest - count), oldest - 1);
+    const std::vector<ArchivedDraw> rows =
+        archive_->ReadPeriods(game, std::max<int64_t>(1, oldest - count), oldest - 1);
     // Newest first, and only while the periods run on without a gap: a forecast must never
     // read a wrong neighbour.
     int64_t expected = oldest - 1;
@@ -67,8 +71,9 @@ std::vector<DrawRecord> ArchiveKeeper::OlderDraws(int game, const DrawHistory& h
 }
 
 std::optional<OutOfSampleCheck> CheckOutOfSampleWithArchive(const ArchiveKeeper* keeper, int game,
-                                                            const DrawHistory& history, const FormulaSet& formulas,
-                                                            PredictionKind kind, int window, int depth) {
+                                                            const DrawHistory& history,
+                                                            const FormulaSet& formulas, PredictionKind kind,
+                                                            int window, int depth) {
     std::optional<OutOfSampleCheck> check = CheckOutOfSample(history, formulas, kind, window, depth);
     if (!check || check->HasOutOfSample() || !keeper) return check;
     const std::vector<DrawRecord> older = keeper->OlderDraws(game, history, kOutOfSampleArchiveDraws);

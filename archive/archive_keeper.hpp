@@ -71,8 +71,9 @@ inline constexpr int kOutOfSampleArchiveDraws = 2000;
 // older period to judge, the archive's draws before the history are judged as well. keeper
 // may be null.
 std::optional<OutOfSampleCheck> CheckOutOfSampleWithArchive(const ArchiveKeeper* keeper, int game,
-                                                            const DrawHistory& history, const FormulaSet& formulas,
-                                                            PredictionKind kind, int window, int depth);
+                                                            const DrawHistory& history,
+                                                            const FormulaSet& formulas, PredictionKind kind,
+                                                            int window, int depth);
 
 // An archived draw as a feed record (the time of day as the feed gives it).
 DrawRecord RecordFromArchived(const ArchivedDraw& draw);

@@ -23,7 +23,8 @@ public:
                 const PlanForecast f = DeriveForecast(v, kind, parityText[baseOdd]);
                 for (int s = 0; s < kSums; ++s)
                     for (int drawnOdd = 0; drawnOdd < 2; ++drawnOdd)
-                        hits_[Index(v, baseOdd, s, drawnOdd)] = IsHit(kind, f, s, parityText[drawnOdd]) ? 1 : 0;
+                        hits_[Index(v, baseOdd, s, drawnOdd)] =
+                            IsHit(kind, f, s, parityText[drawnOdd]) ? 1 : 0;
             }
         }
     }
@@ -63,7 +64,8 @@ int BacktestSubject::DrawsRead() const {
     return std::holds_alternative<PlanDefinition>(rule) ? 4 : kFormulaDraws;
 }
 
-BacktestDraws::BacktestDraws(const std::vector<ArchivedDraw>& rows, size_t firstInRange, int64_t archiveFirstPeriod)
+BacktestDraws::BacktestDraws(const std::vector<ArchivedDraw>& rows, size_t firstInRange,
+                             int64_t archiveFirstPeriod)
     : first_(std::min(firstInRange, rows.size())), archiveFirst_(archiveFirstPeriod) {
     std::vector<DrawRecord> newestFirst;
     newestFirst.reserve(rows.size());
@@ -74,14 +76,15 @@ BacktestDraws::BacktestDraws(const std::vector<ArchivedDraw>& rows, size_t first
         const ArchivedDraw& d = rows[j];
         periods_.push_back(d.period);
         const bool follows = j > 0 && rows[j - 1].period + 1 == d.period;
-        consecutive_.push_back(follows ? static_cast<uint8_t>(std::min(consecutive_[j - 1] + 1, kBacktestLookback)) : 0);
+        consecutive_.push_back(
+            follows ? static_cast<uint8_t>(std::min(consecutive_[j - 1] + 1, kBacktestLookback)) : 0);
     }
     // A record as DrawRecord::Make builds it, its content text made once per set of digits.
     std::array<std::string, 1000> contents;
     for (size_t j = rows.size(); j-- > 0;) {
         const ArchivedDraw& d = rows[j];
-        const bool digitsOk = d.digit1 >= 0 && d.digit1 <= 9 && d.digit2 >= 0 && d.digit2 <= 9 && d.digit3 >= 0 &&
-                              d.digit3 <= 9;
+        const bool digitsOk = d.digit1 >= 0 && d.digit1 <= 9 && d.digit2 >= 0 && d.digit2 <= 9 &&
+                              d.digit3 >= 0 && d.digit3 <= 9;
         DrawRecord record;
         record.period = std::to_string(d.period);
         // The time of day, as a feed gives it: the history is what a view would have been shown.
@@ -117,7 +120,9 @@ BacktestDraws LoadBacktestDraws(const DrawArchive& archive, int game, const Back
     std::vector<ArchivedDraw> rows;
     size_t first = 0;
     switch (range.kind) {
-        case BacktestRange::Kind::All: rows = archive.ReadAll(game); break;
+        case BacktestRange::Kind::All:
+            rows = archive.ReadAll(game);
+            break;
         case BacktestRange::Kind::Last: {
             const int64_t count = std::max<int64_t>(range.last, 0);
             rows = archive.ReadLast(game, count + kBacktestLookback);
@@ -177,7 +182,8 @@ struct SubjectWalk {
             result.judged > 0 ? static_cast<double>(result.hits) / static_cast<double>(result.judged) : 0;
         auto clamp = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
         // The record the views keep (HitWalk's): runs ending at the newest judged period.
-        result.stats = MakeHitStats(clamp(result.judged), clamp(result.misses), clamp(hitRun), clamp(missRun));
+        result.stats =
+            MakeHitStats(clamp(result.judged), clamp(result.misses), clamp(hitRun), clamp(missRun));
         return std::move(result);
     }
 };
@@ -232,7 +238,8 @@ BacktestRun RunBacktest(const BacktestDraws& draws, const std::vector<BacktestSu
             p.before = draws.ConsecutiveBefore(r);
             const int k = draws.HistoryIndex(r);
             if (p.before >= 4)
-                LoadFormulaPositions(history, k + 1, p.before >= kFormulaDraws ? kFormulaDraws : 4, p.positions);
+                LoadFormulaPositions(history, k + 1, p.before >= kFormulaDraws ? kFormulaDraws : 4,
+                                     p.positions);
             p.drawnSum = history.at(k).sum;
             p.baseOdd = p.before > 0 ? draws.BaseOdd(r) : 0;
             p.drawnOdd = draws.DrawnOdd(r);
@@ -244,7 +251,8 @@ BacktestRun RunBacktest(const BacktestDraws& draws, const std::vector<BacktestSu
                     w.Skip(draws.Period(r) - w.need < draws.archiveFirstPeriod());
                     continue;
                 }
-                const int32_t sum = w.plan ? PlanValue(*w.plan, p.positions) : PredictedSum(*w.formulas, p.positions);
+                const int32_t sum =
+                    w.plan ? PlanValue(*w.plan, p.positions) : PredictedSum(*w.formulas, p.positions);
                 w.Judge(r, sum, w.table->Hit(sum, p.baseOdd, p.drawnSum, p.drawnOdd));
             }
         }

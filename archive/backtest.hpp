@@ -61,7 +61,7 @@ public:
 
     size_t size() const { return periods_.size() - first_; }  // periods in the range
     bool empty() const { return size() == 0; }
-    int64_t Period(size_t r) const { return periods_[first_ + r]; }   // r: 0 = oldest of the range
+    int64_t Period(size_t r) const { return periods_[first_ + r]; }  // r: 0 = oldest of the range
     const DrawRecord& Draw(size_t r) const { return history_.at(HistoryIndex(r)); }
     // 1-based index into history() (newest first) of range period r.
     int HistoryIndex(size_t r) const { return static_cast<int>(periods_.size() - (first_ + r)); }
@@ -78,9 +78,9 @@ public:
 
 private:
     DrawHistory history_;
-    std::vector<int64_t> periods_;     // oldest first, lookback included
+    std::vector<int64_t> periods_;  // oldest first, lookback included
     std::vector<uint8_t> consecutive_;
-    std::vector<uint8_t> odd_;         // the parity DeriveForecast and IsHit read from a period
+    std::vector<uint8_t> odd_;  // the parity DeriveForecast and IsHit read from a period
     size_t first_ = 0;
     int64_t archiveFirst_ = 0;
 };

@@ -128,14 +128,16 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
 std::string BacktestResultText(const std::string& subjectName, const BacktestFigures& f) {
     const BacktestResult& r = f.result;
     const RunSignificance& s = f.significance;
-    std::string text = subjectName + "：第 " + std::to_string(f.firstPeriod) + " 期至第 " + std::to_string(f.lastPeriod) +
-                       " 期，共 " + std::to_string(f.rangePeriods) + " 期\n";
+    std::string text = subjectName + "：第 " + std::to_string(f.firstPeriod) + " 期至第 " +
+                       std::to_string(f.lastPeriod) + " 期，共 " + std::to_string(f.rangePeriods) + " 期\n";
     text += "已判：" + std::to_string(r.judged) + "  正确：" + std::to_string(r.hits) + "  错误：" +
             std::to_string(r.misses) + "  正确率：" + Fixed(r.accuracy * 100, 2) + "%\n";
-    text += "最长连中：" + std::to_string(r.longestHitRun) + "  最长连挂：" + std::to_string(r.longestMissRun) + "\n";
-    text += "缺期跳过：" + std::to_string(r.skippedGap) + "  存档开头跳过：" + std::to_string(r.skippedStart) + "\n";
-    text += "随机基准：" + Fixed(s.ChanceRate() * 100, 2) + "%（期望 " + Fixed(s.expectedHits, 1) + " 中）  p值：" +
-            PValueText(s.pValue);
+    text += "最长连中：" + std::to_string(r.longestHitRun) + "  最长连挂：" +
+            std::to_string(r.longestMissRun) + "\n";
+    text += "缺期跳过：" + std::to_string(r.skippedGap) + "  存档开头跳过：" +
+            std::to_string(r.skippedStart) + "\n";
+    text += "随机基准：" + Fixed(s.ChanceRate() * 100, 2) + "%（期望 " + Fixed(s.expectedHits, 1) +
+            " 中）  p值：" + PValueText(s.pValue);
     return text;
 }
 

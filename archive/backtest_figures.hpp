@@ -35,7 +35,7 @@ struct BacktestFigures {
     BacktestResult result;
     RunSignificance significance;  // over the judged periods, each with its own chance
     int64_t rangePeriods = 0;
-    int64_t firstPeriod = 0;       // of the range; 0 when empty
+    int64_t firstPeriod = 0;  // of the range; 0 when empty
     int64_t lastPeriod = 0;
     int window = 0;
     RollingFigures rolling;

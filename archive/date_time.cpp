@@ -41,8 +41,8 @@ std::optional<int> ClockAt(std::string_view text, size_t& pos) {
 
 std::string DateText(const std::chrono::year_month_day& ymd) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     return buf;
 }
 
@@ -61,7 +61,8 @@ std::optional<std::string> NormalizeDateTime(std::string_view text) {
     if (!d || !Take(text, pos, ' ')) return std::nullopt;
     auto clock = ClockAt(text, pos);
     if (!clock || pos != text.size()) return std::nullopt;
-    const std::chrono::year_month_day ymd{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*mo)},
+    const std::chrono::year_month_day ymd{std::chrono::year{*y},
+                                          std::chrono::month{static_cast<unsigned>(*mo)},
                                           std::chrono::day{static_cast<unsigned>(*d)}};
     if (!ymd.ok()) return std::nullopt;
     return DateText(ymd) + " " + ClockText(*clock);
@@ -86,7 +87,8 @@ std::string PreviousDate(std::string_view date) {
 
 std::string ClockText(int secondsOfDay) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", secondsOfDay / 3600, secondsOfDay / 60 % 60,
+                  secondsOfDay % 60);
     return buf;
 }
 

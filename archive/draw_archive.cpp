@@ -72,7 +72,8 @@ public:
     int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
     std::string Text(int col) const {
         const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
                  : std::string();
     }
 
@@ -116,7 +117,8 @@ std::string SchemaProblem(sqlite3* db) {
     const int64_t version = SingleInt(db, "PRAGMA user_version");
     if (tables == 0 && application == 0 && version == 0) return {};
     if (application != kApplicationId) return "不是本程序的开奖存档";
-    if (version != kSchemaVersion) return "存档版本 " + std::to_string(version) + " 不可识别";  // see CheckFile
+    if (version != kSchemaVersion)
+        return "存档版本 " + std::to_string(version) + " 不可识别";  // see CheckFile
     for (const TableShape& table : kTables) {
         Statement s(db, (std::string("PRAGMA table_info(") + table.name + ")").c_str());
         std::vector<std::string> columns;
@@ -225,7 +227,8 @@ bool ValidRow(const ArchivedDraw& d) {
 
 std::optional<int64_t> PeriodValue(std::string_view text) {
     const std::string t = Trim(text);
-    if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoll(t);
 }
 
@@ -280,10 +283,12 @@ FeedRows ArchiveRowsFromFeed(const DrawHistory& history, std::string_view now) {
 std::string ArchiveOpenReport::Message() const {
     switch (outcome) {
         case Outcome::Opened:
-        case Outcome::Created: return {};
+        case Outcome::Created:
+            return {};
         case Outcome::ReplacedDamaged:
             return "开奖存档已损坏（" + damage + "），已移至 " + movedTo.string() + "，并新建了存档。";
-        case Outcome::Failed: return "无法打开开奖存档：" + error;
+        case Outcome::Failed:
+            return "无法打开开奖存档：" + error;
     }
     return {};
 }
@@ -343,9 +348,9 @@ DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock, FeedZo
         return fail(error);
     // IF NOT EXISTS: a second copy of the program may be creating the same new file.
     if (SingleInt(db, "SELECT count(*) FROM sqlite_schema") == 0) {
-        const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + "PRAGMA application_id=" +
-                                   std::to_string(kApplicationId) + "; PRAGMA user_version=" +
-                                   std::to_string(kSchemaVersion) + "; COMMIT;";
+        const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema +
+                                   "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                   "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT;";
         if (!Exec(db, create.c_str(), &error)) {
             Exec(db, "ROLLBACK");
             return fail(error);
@@ -382,7 +387,8 @@ MergeResult DrawArchive::Merge(int game, const std::vector<ArchivedDraw>& rows, 
         return failed;
     };
     Statement find(db_, "SELECT d1, d2, d3 FROM draws WHERE game = ?1 AND period = ?2");
-    Statement insert(db_, "INSERT INTO draws(game, period, drawn_at, d1, d2, d3, sum) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Statement insert(
+        db_, "INSERT INTO draws(game, period, drawn_at, d1, d2, d3, sum) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     Statement conflict(db_,
                        "INSERT OR IGNORE INTO conflicts(game, period, drawn_at, d1, d2, d3, first_seen) "
                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -425,8 +431,13 @@ MergeResult DrawArchive::Merge(int game, const std::vector<ArchivedDraw>& rows, 
         }
         find.Reset();
         if (rc != SQLITE_DONE) return abandon(sqlite3_errmsg(db_));
-        insert.Bind(1, game).Bind(2, d.period).Bind(3, d.drawnAt).Bind(4, d.digit1).Bind(5, d.digit2).Bind(6, d.digit3).Bind(
-            7, d.sum());
+        insert.Bind(1, game)
+            .Bind(2, d.period)
+            .Bind(3, d.drawnAt)
+            .Bind(4, d.digit1)
+            .Bind(5, d.digit2)
+            .Bind(6, d.digit3)
+            .Bind(7, d.sum());
         if (insert.Step() != SQLITE_DONE) return abandon(sqlite3_errmsg(db_));
         insert.Reset();
         ++result.inserted;
@@ -459,9 +470,10 @@ GameSummary DrawArchive::Summary(int game) const {
 
 std::vector<PeriodGap> DrawArchive::Gaps(int game, size_t limit) const {
     std::vector<PeriodGap> gaps;
-    Statement q(db_,
-                "SELECT previous + 1, period - 1 FROM (SELECT period, lag(period) OVER (ORDER BY period) AS previous "
-                "FROM draws WHERE game = ?1) WHERE period - previous > 1 ORDER BY period LIMIT ?2");
+    Statement q(
+        db_,
+        "SELECT previous + 1, period - 1 FROM (SELECT period, lag(period) OVER (ORDER BY period) AS previous "
+        "FROM draws WHERE game = ?1) WHERE period - previous > 1 ORDER BY period LIMIT ?2");
     q.Bind(1, game).Bind(2, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
     while (q.Step() == SQLITE_ROW) gaps.push_back({q.Int(0), q.Int(1)});
     return gaps;
@@ -469,9 +481,10 @@ std::vector<PeriodGap> DrawArchive::Gaps(int game, size_t limit) const {
 
 std::vector<ArchivedConflict> DrawArchive::Conflicts(int game) const {
     std::vector<ArchivedConflict> out;
-    Statement q(db_,
-                "SELECT c.period, c.drawn_at, c.d1, c.d2, c.d3, d.drawn_at, d.d1, d.d2, d.d3 FROM conflicts c "
-                "JOIN draws d ON d.game = c.game AND d.period = c.period WHERE c.game = ?1 ORDER BY c.period");
+    Statement q(
+        db_,
+        "SELECT c.period, c.drawn_at, c.d1, c.d2, c.d3, d.drawn_at, d.d1, d.d2, d.d3 FROM conflicts c "
+        "JOIN draws d ON d.game = c.game AND d.period = c.period WHERE c.game = ?1 ORDER BY c.period");
     q.Bind(1, game);
     while (q.Step() == SQLITE_ROW) {
         ArchivedConflict c;
@@ -505,25 +518,28 @@ std::vector<ArchivedDraw> DrawArchive::ReadAll(int game) const {
     Statement count(db_, "SELECT count(*) FROM draws WHERE game = ?1");
     count.Bind(1, game);
     const int64_t expected = count.Step() == SQLITE_ROW ? count.Int(0) : 0;
-    return Read("SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 ORDER BY period",
-                [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, game); }, expected);
+    return Read(
+        "SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 ORDER BY period",
+        [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, game); }, expected);
 }
 
 std::vector<ArchivedDraw> DrawArchive::ReadLast(int game, int64_t count) const {
-    std::vector<ArchivedDraw> rows =
-        Read("SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 ORDER BY period DESC LIMIT ?2",
-             [&](sqlite3_stmt* s) {
-                 sqlite3_bind_int64(s, 1, game);
-                 sqlite3_bind_int64(s, 2, std::max<int64_t>(count, 0));
-             },
-             count);
+    std::vector<ArchivedDraw> rows = Read(
+        "SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 ORDER BY period DESC LIMIT ?2",
+        [&](sqlite3_stmt* s) {
+            sqlite3_bind_int64(s, 1, game);
+            sqlite3_bind_int64(s, 2, std::max<int64_t>(count, 0));
+        },
+        count);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
-std::vector<ArchivedDraw> DrawArchive::ReadBetween(int game, std::string_view from, std::string_view to) const {
+std::vector<ArchivedDraw> DrawArchive::ReadBetween(int game, std::string_view from,
+                                                   std::string_view to) const {
     return Read(
-        "SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 AND drawn_at BETWEEN ?2 AND ?3 ORDER BY period",
+        "SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 AND drawn_at BETWEEN ?2 AND ?3 ORDER "
+        "BY period",
         [&](sqlite3_stmt* s) {
             sqlite3_bind_int64(s, 1, game);
             sqlite3_bind_text(s, 2, from.data(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
@@ -533,7 +549,8 @@ std::vector<ArchivedDraw> DrawArchive::ReadBetween(int game, std::string_view fr
 
 std::vector<ArchivedDraw> DrawArchive::ReadPeriods(int game, int64_t firstPeriod, int64_t lastPeriod) const {
     return Read(
-        "SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 AND period BETWEEN ?2 AND ?3 ORDER BY period",
+        "SELECT period, drawn_at, d1, d2, d3 FROM draws WHERE game = ?1 AND period BETWEEN ?2 AND ?3 ORDER "
+        "BY period",
         [&](sqlite3_stmt* s) {
             sqlite3_bind_int64(s, 1, game);
             sqlite3_bind_int64(s, 2, firstPeriod);

@@ -60,10 +60,10 @@ enum class MergeMode {
 
 struct MergeResult {
     int inserted = 0;
-    int unchanged = 0;       // already archived with the same digits (or repeated in the input)
-    int conflicts = 0;       // already archived with other digits; the archived row stays
-    int newConflicts = 0;    // of those, digits not seen before for that period
-    int invalid = 0;         // rows with digits outside 0-9 or a period below 1, left out
+    int unchanged = 0;     // already archived with the same digits (or repeated in the input)
+    int conflicts = 0;     // already archived with other digits; the archived row stays
+    int newConflicts = 0;  // of those, digits not seen before for that period
+    int invalid = 0;       // rows with digits outside 0-9 or a period below 1, left out
     // With RefuseConflicts: the index of the first row that conflicts; nothing was merged.
     std::optional<size_t> refusedAt;
     std::string error;  // the database failed; nothing was merged
@@ -78,9 +78,9 @@ struct ArchiveOpenReport {
         Failed            // no archive could be opened
     };
     Outcome outcome = Outcome::Failed;
-    std::string damage;               // what the check found (ReplacedDamaged)
-    std::filesystem::path movedTo;    // where the damaged file now lies (ReplacedDamaged)
-    std::string error;                // why nothing could be opened (Failed)
+    std::string damage;             // what the check found (ReplacedDamaged)
+    std::filesystem::path movedTo;  // where the damaged file now lies (ReplacedDamaged)
+    std::string error;              // why nothing could be opened (Failed)
     // The message for the user; empty when there is nothing to tell.
     std::string Message() const;
 };
@@ -134,7 +134,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    MergeResult Merge(int game, const std::vector<ArchivedDraw>& rows, MergeMode mode = MergeMode::KeepConflicts);
+    MergeResult Merge(int game, const std::vector<ArchivedDraw>& rows,
+                      MergeMode mode = MergeMode::KeepConflicts);
     // A parsed feed (newest first); now is when it was fetched, on the service's clock.
     MergeResult Merge(int game, const DrawHistory& feed, std::string_view now);
 

@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "archive/backtest.hpp"
-#include "plans/play_types.hpp"
 #include "archive/draw_archive.hpp"
 #include "bench/table.hpp"
 #include "plans/plan_view.hpp"
+#include "plans/play_types.hpp"
 
 namespace qivra {
 namespace {
@@ -33,7 +33,8 @@ ArchivedDraw RandomDraw(std::mt19937_64& rng, int64_t period) {
     const int64_t minute = period % 1440;
     char buf[64];
     std::snprintf(buf, sizeof buf, "2026-%02d-%02d %02d:%02d:00", static_cast<int>(1 + period / 40000 % 12),
-                  static_cast<int>(1 + period / 1440 % 28), static_cast<int>(minute / 60), static_cast<int>(minute % 60));
+                  static_cast<int>(1 + period / 1440 % 28), static_cast<int>(minute / 60),
+                  static_cast<int>(minute % 60));
     d.drawnAt = buf;
     d.digit1 = static_cast<int32_t>(rng() % 10);
     d.digit2 = static_cast<int32_t>(rng() % 10);
@@ -130,8 +131,9 @@ void ViewPathPerPeriod(benchmark::State& state, size_t periods) {
     const int depth = kAsThePagesCallIt ? kDefaultHistoryDepth : 1;
     auto window = [&](size_t r) {
         const size_t k = static_cast<size_t>(whole.HistoryIndex(offset + r));  // 1-based, newest first
-        return DrawHistory(std::vector<DrawRecord>(records.begin() + static_cast<ptrdiff_t>(k - 1),
-                                                   records.begin() + static_cast<ptrdiff_t>(k - 1 + kFeedLines)));
+        return DrawHistory(
+            std::vector<DrawRecord>(records.begin() + static_cast<ptrdiff_t>(k - 1),
+                                    records.begin() + static_cast<ptrdiff_t>(k - 1 + kFeedLines)));
     };
     for (auto _ : state) {
         for (size_t r = 0; r < periods; ++r) {
@@ -151,8 +153,8 @@ void ViewPathPerPeriod(benchmark::State& state, size_t periods) {
             }
         }
     }
-    state.counters["periods_per_second"] = benchmark::Counter(static_cast<double>(periods * g->subjects.size()),
-                                                              benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["periods_per_second"] = benchmark::Counter(
+        static_cast<double>(periods * g->subjects.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // A refresh: a 110-line feed whose newest line is one period past the archive's newest.
@@ -174,7 +176,8 @@ void BM_MergeFeed(benchmark::State& state) {
 void BM_OpenWithCheck(benchmark::State& state) {
     for (auto _ : state) {
         DrawArchive::Opening o = DrawArchive::Open(g->archive->path());
-        if (o.report.outcome != ArchiveOpenReport::Outcome::Opened) state.SkipWithError("the archive did not open");
+        if (o.report.outcome != ArchiveOpenReport::Outcome::Opened)
+            state.SkipWithError("the archive did not open");
     }
 }
 
@@ -205,15 +208,21 @@ int main(int argc, char** argv) {
     }
     const int64_t peakKiB = StatusKiB("VmHWM:");
 
-    benchmark::RegisterBenchmark("Backtest_100k_72plans_10algorithms", BM_Backtest)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark("Backtest_100k_72plans_10algorithms", BM_Backtest)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
     benchmark::RegisterBenchmark("BacktestLoadOnly_100k", BM_BacktestLoadOnly)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ViewPathAsThePagesCallIt", [](benchmark::State& s) {
-        ViewPathPerPeriod<true>(s, kPagePathPeriods);
-    })->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("ViewPathLeastWork", [](benchmark::State& s) {
-        ViewPathPerPeriod<false>(s, kLeastPathPeriods);
-    })->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("MergeFeed_110_into_100k", BM_MergeFeed)->Unit(benchmark::kMicrosecond)->Iterations(400);
+    benchmark::RegisterBenchmark("ViewPathAsThePagesCallIt",
+                                 [](benchmark::State& s) { ViewPathPerPeriod<true>(s, kPagePathPeriods); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
+    benchmark::RegisterBenchmark("ViewPathLeastWork",
+                                 [](benchmark::State& s) { ViewPathPerPeriod<false>(s, kLeastPathPeriods); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
+    benchmark::RegisterBenchmark("MergeFeed_110_into_100k", BM_MergeFeed)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(400);
     benchmark::RegisterBenchmark("OpenWithCheck_100k", BM_OpenWithCheck)->Unit(benchmark::kMillisecond);
     const auto results = RunBenchmarks(argc, argv);
 
@@ -222,29 +231,33 @@ int main(int argc, char** argv) {
     const double fastRate = Figure(results, "Backtest_100k_72plans_10algorithms", "periods_per_second");
     const double pageRate = Figure(results, "ViewPathAsThePagesCallIt", "periods_per_second");
     const double leastRate = Figure(results, "ViewPathLeastWork", "periods_per_second");
-    const double subjectPeriods = static_cast<double>(kArchived) * static_cast<double>(fixture.subjects.size());
+    const double subjectPeriods =
+        static_cast<double>(kArchived) * static_cast<double>(fixture.subjects.size());
     const double merge = Figure(results, "MergeFeed_110_into_100k", "seconds");
     const double pageRatio = fastRate / pageRate;
     const double leastRatio = fastRate / leastRate;
 
     PrintRow("backtest against the views' path: the same verdict for every subject on every sampled period",
              g_baselineAgrees ? "identical" : "DIFFERENT",
-             std::to_string(kPagePathPeriods + kLeastPathPeriods) + " periods × 82 subjects", "—", "identical",
-             g_baselineAgrees);
-    PrintRow("backtest, 72 plans and 10 stored algorithms over 100,000 archived periods of one game, one worker "
-             "(reading the archive " + Duration(load) + " of it)",
-             Duration(backtest),
-             "the views' own path period by period as the pages call it (a copied 110-draw history and "
-             "forecasts at depth 100 per subject and period) " + Duration(subjectPeriods / pageRate) + ", from " +
-                 std::to_string(kPagePathPeriods) + " periods",
-             Times(pageRatio), "≥ 20× and < 1 s", pageRatio >= 20 && backtest < 1.0);
-    PrintRow("the same backtest against the least a view computes per period",
-             Duration(backtest),
+             std::to_string(kPagePathPeriods + kLeastPathPeriods) + " periods × 82 subjects", "—",
+             "identical", g_baselineAgrees);
+    PrintRow(
+        "backtest, 72 plans and 10 stored algorithms over 100,000 archived periods of one game, one worker "
+        "(reading the archive " +
+            Duration(load) + " of it)",
+        Duration(backtest),
+        "the views' own path period by period as the pages call it (a copied 110-draw history and "
+        "forecasts at depth 100 per subject and period) " +
+            Duration(subjectPeriods / pageRate) + ", from " + std::to_string(kPagePathPeriods) + " periods",
+        Times(pageRatio), "≥ 20× and < 1 s", pageRatio >= 20 && backtest < 1.0);
+    PrintRow("the same backtest against the least a view computes per period", Duration(backtest),
              "one copied 110-draw history per period shared by all 82 subjects, forecasts at depth 1 " +
-                 Duration(subjectPeriods / leastRate) + ", from " + std::to_string(kLeastPathPeriods) + " periods",
+                 Duration(subjectPeriods / leastRate) + ", from " + std::to_string(kLeastPathPeriods) +
+                 " periods",
              Times(leastRatio), "report", true);
-    PrintRow("merging a 110-line feed (one new period) into an archive of 100,000 periods, WAL, one transaction",
-             Duration(merge), "—", "—", "< 5 ms", merge < 5e-3);
+    PrintRow(
+        "merging a 110-line feed (one new period) into an archive of 100,000 periods, WAL, one transaction",
+        Duration(merge), "—", "—", "< 5 ms", merge < 5e-3);
     PrintRow("opening an archive of 100,000 periods with its check (quick_check and tables)",
              Duration(Figure(results, "OpenWithCheck_100k", "seconds")), "—", "—", "report", true);
     char memory[128];

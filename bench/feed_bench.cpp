@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t kBodyBytes = 4u << 20;
 
-std::string Game0Line(int period) { return std::to_string(period) + "-2020-01-01 08:05:00-1 + 2 + 3 = 6\r\n"; }
+std::string Game0Line(int period) {
+    return std::to_string(period) + "-2020-01-01 08:05:00-1 + 2 + 3 = 6\r\n";
+}
 
 // Every line a draw.
 std::string PlainBody() {
@@ -56,7 +58,8 @@ void Parse(benchmark::State& state, const std::string& body, int depth, int expe
         std::optional<DrawHistory> h = ParseFeed(body, GameIndex::Pc28, depth);
         const int got = h ? h->size() : 0;
         if (got != expected) {
-            state.SkipWithError(("parsed " + std::to_string(got) + " draws, expected " + std::to_string(expected)).c_str());
+            state.SkipWithError(
+                ("parsed " + std::to_string(got) + " draws, expected " + std::to_string(expected)).c_str());
             break;
         }
         benchmark::DoNotOptimize(h);
@@ -69,7 +72,10 @@ void BM_FeedPlain(benchmark::State& state) {
     static const int lines = static_cast<int>(body.size() / Game0Line(9000000).size());
     Parse(state, body, INT_MAX, lines);
 }
-void BM_FeedSoup(benchmark::State& state) { static const std::string body = SoupBody(); Parse(state, body, INT_MAX, 5); }
+void BM_FeedSoup(benchmark::State& state) {
+    static const std::string body = SoupBody();
+    Parse(state, body, INT_MAX, 5);
+}
 void BM_FeedOneLineSoup(benchmark::State& state) {
     static const std::string body = OneLineSoupBody();
     Parse(state, body, INT_MAX, 5);
@@ -102,7 +108,8 @@ int main(int argc, char** argv) {
     for (const Row& row : rows) {
         const double hostile = Figure(r, row.name, "seconds");
         const double ratio = hostile / plain;
-        PrintRow(row.figure, Duration(hostile), "plain 4 MiB feed read to its end (every line a draw) " + Duration(plain),
+        PrintRow(row.figure, Duration(hostile),
+                 "plain 4 MiB feed read to its end (every line a draw) " + Duration(plain),
                  Times(ratio) + " the time", "within 3×", ratio <= 3);
     }
     return 0;

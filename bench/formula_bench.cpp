@@ -1,10 +1,9 @@
 // Formula evaluations and algorithm-search candidates per second: the compiled formulas
 // against a script engine handed the substituted text, and against hand-written C++.
 
-#include <QCoreApplication>
-
 #include <sys/resource.h>
 
+#include <QCoreApplication>
 #include <array>
 #include <chrono>
 #include <random>
@@ -52,7 +51,8 @@ int32_t HandThird(const FormulaPositions& p) {
 
 void BM_FormulaCompiled(benchmark::State& state) {
     const auto& sets = PositionSets();
-    const std::array<Formula, 3> f = {Formula::Compile(kDefaultFormulas[0]), Formula::Compile(kDefaultFormulas[1]),
+    const std::array<Formula, 3> f = {Formula::Compile(kDefaultFormulas[0]),
+                                      Formula::Compile(kDefaultFormulas[1]),
                                       Formula::Compile(kDefaultFormulas[2])};
     size_t i = 0;
     for (auto _ : state) {
@@ -84,7 +84,8 @@ constexpr int kPassDraws = 101;
 
 void BM_FormulaCompiledPass(benchmark::State& state) {
     const auto& sets = PositionSets();
-    const std::array<Formula, 3> f = {Formula::Compile(kDefaultFormulas[0]), Formula::Compile(kDefaultFormulas[1]),
+    const std::array<Formula, 3> f = {Formula::Compile(kDefaultFormulas[0]),
+                                      Formula::Compile(kDefaultFormulas[1]),
                                       Formula::Compile(kDefaultFormulas[2])};
     // The position sets laid out as columns, one pass's worth after another.
     constexpr size_t kPasses = 4096 / kPassDraws;
@@ -99,7 +100,8 @@ void BM_FormulaCompiledPass(benchmark::State& state) {
         std::array<const double*, 18> starts{};
         const size_t pass = round++ % kPasses;
         for (size_t p = 0; p < 18; ++p) starts[p] = columns.data() + (pass * 18 + p) * kPassDraws;
-        for (size_t k = 0; k < 3; ++k) f[k].EvaluateDigits(starts, kPassDraws, digits.data() + k * kPassDraws);
+        for (size_t k = 0; k < 3; ++k)
+            f[k].EvaluateDigits(starts, kPassDraws, digits.data() + k * kPassDraws);
         benchmark::DoNotOptimize(digits.data());
         benchmark::ClobberMemory();
     }
@@ -132,7 +134,8 @@ void BM_GenerateAndCompile(benchmark::State& state) {
     FormulaSet formulas;
     for (auto _ : state) {
         const GeneratedAlgorithm g = generator.Draw(GeneratorMode::Mixed);
-        for (size_t i = 0; i < 3; ++i) formulas[i].AssignChain(g.positions[i].data(), g.operators[i].data(), g.count);
+        for (size_t i = 0; i < 3; ++i)
+            formulas[i].AssignChain(g.positions[i].data(), g.operators[i].data(), g.count);
         benchmark::DoNotOptimize(formulas);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -147,7 +150,8 @@ void BM_ScoreCandidate(benchmark::State& state) {
     std::vector<FormulaSet> candidates(256);
     for (FormulaSet& f : candidates) {
         const GeneratedAlgorithm g = generator.Draw(GeneratorMode::Mixed);
-        for (size_t i = 0; i < 3; ++i) f[i].AssignChain(g.positions[i].data(), g.operators[i].data(), g.count);
+        for (size_t i = 0; i < 3; ++i)
+            f[i].AssignChain(g.positions[i].data(), g.operators[i].data(), g.count);
     }
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(scorer.Score(candidates[i++ & 255]));
@@ -200,14 +204,16 @@ void BM_Search(benchmark::State& state) {
         s.workers = workers;
         AlgorithmSearch search;
         uint64_t candidates = 0;
-        search.Start(std::move(s), nullptr, [&candidates](const SearchOutcome& o) { candidates = o.candidates; });
+        search.Start(std::move(s), nullptr,
+                     [&candidates](const SearchOutcome& o) { candidates = o.candidates; });
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         search.RequestStop();
         search.Wait();
         cpuSeconds += ProcessCpuSeconds() - cpuBefore;
         total += candidates;
     }
-    state.counters["items_per_second"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+    state.counters["items_per_second"] =
+        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
     state.counters["per_cpu_second"] = cpuSeconds > 0 ? static_cast<double>(total) / cpuSeconds : 0;
 }
 // The same kind of candidates, from the same generator, each scored by the script engine.
@@ -224,7 +230,12 @@ void BM_SearchScriptEngine(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["per_cpu_second"] = cpu > 0 ? static_cast<double>(state.iterations()) / cpu : 0;
 }
-BENCHMARK(BM_SearchScriptEngine)->ArgName("window")->Arg(20)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchScriptEngine)
+    ->ArgName("window")
+    ->Arg(20)
+    ->Arg(100)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qivra::bench
@@ -238,7 +249,9 @@ int main(int argc, char** argv) {
     for (int window : {20, 100})
         for (int workers : workerCounts)
             benchmark::RegisterBenchmark(
-                ("BM_Search/window:" + std::to_string(window) + "/workers:" + std::to_string(workers)).c_str(), BM_Search)
+                ("BM_Search/window:" + std::to_string(window) + "/workers:" + std::to_string(workers))
+                    .c_str(),
+                BM_Search)
                 ->Args({window, workers})
                 ->Iterations(3)
                 ->UseRealTime()
@@ -250,24 +263,31 @@ int main(int argc, char** argv) {
     const double script = Figure(r, "BM_FormulaScriptEngine");
     const double compiledPass = Figure(r, "BM_FormulaCompiledPass");
     const double handPass = Figure(r, "BM_FormulaHandWrittenPass");
-    PrintRow("formula evaluations, the three default formulas, all 18 positions varying, one position set per call",
-             Rate(compiled), "script engine " + Rate(script) + "; hand-written " + Rate(hand),
-             Times(compiled / script) + " the engine; " + Times(hand / compiled) + " the time of by hand",
-             "≥ 200× the engine; within 3× of by hand", compiled / script >= 200 && hand / compiled <= 3);
-    PrintRow("formula evaluations, the same formulas over 101 base draws per pass (how the page, the statistics "
-             "and the search evaluate)",
-             Rate(compiledPass), "script engine " + Rate(script) + "; hand-written over the same draws " + Rate(handPass),
-             Times(compiledPass / script) + " the engine; " + Times(handPass / compiledPass) + " the time of by hand",
-             "≥ 200× the engine; within 3× of by hand", compiledPass / script >= 200 && handPass / compiledPass <= 3);
+    PrintRow(
+        "formula evaluations, the three default formulas, all 18 positions varying, one position set per "
+        "call",
+        Rate(compiled), "script engine " + Rate(script) + "; hand-written " + Rate(hand),
+        Times(compiled / script) + " the engine; " + Times(hand / compiled) + " the time of by hand",
+        "≥ 200× the engine; within 3× of by hand", compiled / script >= 200 && hand / compiled <= 3);
+    PrintRow(
+        "formula evaluations, the same formulas over 101 base draws per pass (how the page, the statistics "
+        "and the search evaluate)",
+        Rate(compiledPass),
+        "script engine " + Rate(script) + "; hand-written over the same draws " + Rate(handPass),
+        Times(compiledPass / script) + " the engine; " + Times(handPass / compiledPass) +
+            " the time of by hand",
+        "≥ 200× the engine; within 3× of by hand",
+        compiledPass / script >= 200 && handPass / compiledPass <= 3);
     for (int window : {20, 100}) {
         const std::string w = std::to_string(window);
         const double one = Figure(r, "BM_Search/window:" + w + "/workers:1");
         const double engine = Figure(r, "BM_SearchScriptEngine/window:" + w);
         const double oneCpu = Figure(r, "BM_Search/window:" + w + "/workers:1", "per_cpu_second");
         const double engineCpu = Figure(r, "BM_SearchScriptEngine/window:" + w, "per_cpu_second");
-        PrintRow("search candidates, window " + w + ", one worker; per CPU-second " + Rate(oneCpu) + " against " +
-                     Rate(engineCpu) + ", " + Times(oneCpu / engineCpu),
-                 Rate(one), "script-engine search " + Rate(engine), Times(one / engine), "≥ 1,000×", one / engine >= 1000);
+        PrintRow("search candidates, window " + w + ", one worker; per CPU-second " + Rate(oneCpu) +
+                     " against " + Rate(engineCpu) + ", " + Times(oneCpu / engineCpu),
+                 Rate(one), "script-engine search " + Rate(engine), Times(one / engine), "≥ 1,000×",
+                 one / engine >= 1000);
         if (cores > 1) {
             const double all = Figure(r, "BM_Search/window:" + w + "/workers:" + std::to_string(cores));
             const std::string allName = "BM_Search/window:" + w + "/workers:" + std::to_string(cores);

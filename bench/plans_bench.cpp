@@ -40,7 +40,8 @@ void BM_FiftySixPlanViews(benchmark::State& state) {
     NullSink grid;
     for (auto _ : state) {
         for (const PlanDefinition& plan : kPlans) {
-            const std::vector<PlanForecast> forecasts = PlanForecasts(kHistory, plan, kind, kDefaultHistoryDepth);
+            const std::vector<PlanForecast> forecasts =
+                PlanForecasts(kHistory, plan, kind, kDefaultHistoryDepth);
             WritePlanView(grid, kHistory, forecasts, kind, kDefaultHistoryDepth);
         }
     }
@@ -51,26 +52,31 @@ BENCHMARK(BM_FiftySixPlanViews)
 
 void BM_PlanForecasts(benchmark::State& state) {
     for (auto _ : state) {
-        auto forecasts = PlanForecasts(kHistory, kPlans.front(), PredictionKind::Combination, kDefaultHistoryDepth);
+        auto forecasts =
+            PlanForecasts(kHistory, kPlans.front(), PredictionKind::Combination, kDefaultHistoryDepth);
         benchmark::DoNotOptimize(forecasts);
     }
 }
 BENCHMARK(BM_PlanForecasts);
 
 void BM_WritePlanView(benchmark::State& state) {
-    const auto forecasts = PlanForecasts(kHistory, kPlans.front(), PredictionKind::Combination, kDefaultHistoryDepth);
+    const auto forecasts =
+        PlanForecasts(kHistory, kPlans.front(), PredictionKind::Combination, kDefaultHistoryDepth);
     NullSink grid;
-    for (auto _ : state) WritePlanView(grid, kHistory, forecasts, PredictionKind::Combination, kDefaultHistoryDepth);
+    for (auto _ : state)
+        WritePlanView(grid, kHistory, forecasts, PredictionKind::Combination, kDefaultHistoryDepth);
 }
 BENCHMARK(BM_WritePlanView);
 
 // The same view written again through the filter: every cell compared, none forwarded.
 void BM_WritePlanViewUnchangedThroughFilter(benchmark::State& state) {
-    const auto forecasts = PlanForecasts(kHistory, kPlans.front(), PredictionKind::Combination, kDefaultHistoryDepth);
+    const auto forecasts =
+        PlanForecasts(kHistory, kPlans.front(), PredictionKind::Combination, kDefaultHistoryDepth);
     NullSink grid;
     ChangedCellsFilter filter(grid);
     WritePlanView(filter, kHistory, forecasts, PredictionKind::Combination, kDefaultHistoryDepth);
-    for (auto _ : state) WritePlanView(filter, kHistory, forecasts, PredictionKind::Combination, kDefaultHistoryDepth);
+    for (auto _ : state)
+        WritePlanView(filter, kHistory, forecasts, PredictionKind::Combination, kDefaultHistoryDepth);
 }
 BENCHMARK(BM_WritePlanViewUnchangedThroughFilter);
 

@@ -3,7 +3,6 @@
 // difference is printed and the program fails.
 
 #include <QCoreApplication>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -44,13 +43,19 @@ public:
 private:
     std::string Operand(int depth) {
         switch (Pick(0, depth < 3 ? 9 : 5)) {
-            case 0: return std::to_string(Pick(1, 99));
-            case 1: return std::to_string(Pick(0, 9)) + "." + std::to_string(Pick(1, 99));
+            case 0:
+                return std::to_string(Pick(1, 99));
+            case 1:
+                return std::to_string(Pick(0, 9)) + "." + std::to_string(Pick(1, 99));
             case 6:
-            case 7: return "(" + Expression(depth + 1) + ")";
-            case 8: return "-(" + Expression(depth + 1) + ")";
-            case 9: return "(" + Expression(depth + 1) + ")*99999";
-            default: return "[" + std::to_string(Pick(1, 18)) + "]";
+            case 7:
+                return "(" + Expression(depth + 1) + ")";
+            case 8:
+                return "-(" + Expression(depth + 1) + ")";
+            case 9:
+                return "(" + Expression(depth + 1) + ")*99999";
+            default:
+                return "[" + std::to_string(Pick(1, 18)) + "]";
         }
     }
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -78,8 +83,8 @@ FormulaSet Compile(const std::array<std::string, 3>& texts) {
 }
 
 constexpr PredictionKind kKinds[] = {
-    PredictionKind::Combination,     PredictionKind::Size,          PredictionKind::Parity,
-    PredictionKind::KillCombination, PredictionKind::Kill3N,        PredictionKind::Kill4N,
+    PredictionKind::Combination,       PredictionKind::Size,          PredictionKind::Parity,
+    PredictionKind::KillCombination,   PredictionKind::Kill3N,        PredictionKind::Kill4N,
     PredictionKind::DoubleCombination, PredictionKind::AlternateItem, PredictionKind::KillDoubleCombination};
 constexpr int kWindows[] = {1, 2, 7, 20, 33, 50, 64, 99, 100, 104};
 
@@ -124,18 +129,22 @@ int main(int argc, char** argv) {
                 const AlgorithmScorer scorer(history, kind, window);
                 for (int c = 0; c < 60; ++c, ++statCases) {
                     std::array<std::string, 3> texts;
-                    if (c % 4 == 3) texts = {maker.Expression(), maker.Expression(), maker.Expression()};
-                    else texts = generator.Generation(c % 4 == 0 ? GeneratorMode::Simple : GeneratorMode::Mixed);
+                    if (c % 4 == 3)
+                        texts = {maker.Expression(), maker.Expression(), maker.Expression()};
+                    else
+                        texts =
+                            generator.Generation(c % 4 == 0 ? GeneratorMode::Simple : GeneratorMode::Mixed);
                     const FormulaSet formulas = Compile(texts);
                     const auto plain = EvaluateAlgorithmReference(history, formulas, kind, window);
                     const auto fast = scorer.Score(formulas);
                     const auto onePass = EvaluateAlgorithm(history, formulas, kind, window);
                     if (!plain) Fail("the plain path scored nothing for window " + std::to_string(window));
                     if (fast != plain)
-                        Fail("scorer " + Text(fast) + " != plain " + Text(plain) + " for " + Names(texts) + ", kind " +
-                             KindCaption(kind) + ", window " + std::to_string(window));
+                        Fail("scorer " + Text(fast) + " != plain " + Text(plain) + " for " + Names(texts) +
+                             ", kind " + KindCaption(kind) + ", window " + std::to_string(window));
                     if (onePass != plain)
-                        Fail("one pass " + Text(onePass) + " != plain " + Text(plain) + " for " + Names(texts));
+                        Fail("one pass " + Text(onePass) + " != plain " + Text(plain) + " for " +
+                             Names(texts));
                 }
             }
     }
@@ -146,11 +155,14 @@ int main(int argc, char** argv) {
     for (int c = 0; c < 240; ++c, ++engineCases) {
         const PredictionKind kind = kKinds[c % 9];
         const int window = c % 2 ? 20 : 100;
-        const auto texts = c % 3 == 2 ? std::array<std::string, 3>{maker.Expression(), maker.Expression(), maker.Expression()}
-                                      : generator.Generation(c % 3 ? GeneratorMode::Mixed : GeneratorMode::Simple);
+        const auto texts =
+            c % 3 == 2
+                ? std::array<std::string, 3>{maker.Expression(), maker.Expression(), maker.Expression()}
+                : generator.Generation(c % 3 ? GeneratorMode::Mixed : GeneratorMode::Simple);
         const auto fast = AlgorithmScorer(history, kind, window).Score(Compile(texts));
         const auto slow = engine.Score(history, texts, kind, window);
-        if (fast != slow) Fail("scorer " + Text(fast) + " != script engine " + Text(slow) + " for " + Names(texts));
+        if (fast != slow)
+            Fail("scorer " + Text(fast) + " != script engine " + Text(slow) + " for " + Names(texts));
     }
 
     // 4. Candidates as the search builds them (chains, no text) against their written texts,
@@ -167,7 +179,8 @@ int main(int argc, char** argv) {
             for (int32_t& v : p) v = digit(rng);
             double a = 0, b = 0;
             if (!chain.Evaluate(p, a) || !text.Evaluate(p, b) || std::memcmp(&a, &b, sizeof a) != 0)
-                Fail("chain of " + texts[i] + " gives " + std::to_string(a) + ", its text " + std::to_string(b));
+                Fail("chain of " + texts[i] + " gives " + std::to_string(a) + ", its text " +
+                     std::to_string(b));
         }
     }
     for (int c = 0; c < 6000; ++c, ++chainCases) {
@@ -176,12 +189,13 @@ int main(int argc, char** argv) {
         const int window = kWindows[c % 10];
         const GeneratedAlgorithm g = generator.Draw(c % 3 ? GeneratorMode::Mixed : GeneratorMode::Simple);
         FormulaSet chains;
-        for (size_t i = 0; i < 3; ++i) chains[i].AssignChain(g.positions[i].data(), g.operators[i].data(), g.count);
+        for (size_t i = 0; i < 3; ++i)
+            chains[i].AssignChain(g.positions[i].data(), g.operators[i].data(), g.count);
         const auto fast = AlgorithmScorer(history, kind, window).Score(chains);
         const auto plain = EvaluateAlgorithmReference(history, Compile(g.Texts()), kind, window);
         if (fast != plain)
-            Fail("chains scored " + Text(fast) + " != plain " + Text(plain) + " for " + Names(g.Texts()) + ", kind " +
-                 KindCaption(kind) + ", window " + std::to_string(window));
+            Fail("chains scored " + Text(fast) + " != plain " + Text(plain) + " for " + Names(g.Texts()) +
+                 ", kind " + KindCaption(kind) + ", window " + std::to_string(window));
     }
     for (uint64_t seed = 1; seed <= 3; ++seed) {
         const uint64_t generation = 77 + seed;
@@ -202,7 +216,8 @@ int main(int argc, char** argv) {
             const DrawHistory history = snapshot.history;
             std::promise<SearchOutcome> done;
             AlgorithmSearch search;
-            search.Start(std::move(snapshot), nullptr, [&done](const SearchOutcome& o) { done.set_value(o); });
+            search.Start(std::move(snapshot), nullptr,
+                         [&done](const SearchOutcome& o) { done.set_value(o); });
             auto future = done.get_future();
             if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
                 search.RequestStop();
@@ -211,18 +226,21 @@ int main(int argc, char** argv) {
             }
             const SearchOutcome o = future.get();
             ++searches;
-            const auto plain = EvaluateAlgorithmReference(history, Compile(o.formulas), PredictionKind::Combination, 20);
+            const auto plain =
+                EvaluateAlgorithmReference(history, Compile(o.formulas), PredictionKind::Combination, 20);
             if (o.end != SearchOutcome::End::Found || !plain || *plain != o.stats || plain->right < threshold)
-                Fail("search found " + Names(o.formulas) + " with " + Text(o.stats) + "; the plain path says " + Text(plain));
+                Fail("search found " + Names(o.formulas) + " with " + Text(o.stats) +
+                     "; the plain path says " + Text(plain));
         }
 
     char measured[160];
     std::snprintf(measured, sizeof measured,
-                  "%d formula digits, %d scored candidates, %d engine-scored candidates, %d search candidates, %d searches",
+                  "%d formula digits, %d scored candidates, %d engine-scored candidates, %d search "
+                  "candidates, %d searches",
                   digitCases, statCases, engineCases, chainCases, searches);
     PrintRow("results check: fast path against plain path", measured,
-             "plain forecasts-then-judge path; script engine", failures ? std::to_string(failures) + " differ" : "identical",
-             "identical", failures == 0);
+             "plain forecasts-then-judge path; script engine",
+             failures ? std::to_string(failures) + " differ" : "identical", "identical", failures == 0);
     if (failures) {
         std::fprintf(stderr, "RESULTS CHECK FAILED: %d differences\n", failures);
         return 1;

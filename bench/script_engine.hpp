@@ -6,7 +6,6 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QString>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -26,7 +25,8 @@ public:
         for (int k = 1; k <= 18; ++k) {
             const std::string token = "[" + std::to_string(k) + "]";
             const std::string value = std::to_string(positions[static_cast<size_t>(k - 1)]);
-            for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+            for (size_t at = text.find(token); at != std::string::npos;
+                 at = text.find(token, at + value.size()))
                 text.replace(at, token.size(), value);
         }
         return text;

@@ -53,9 +53,11 @@ bool WithAlgorithms(const benchmark::State& state) { return state.range(0) != 1;
 void StatisticsAlone(bool plans, bool algorithms) {
     for (PredictionKind kind : kKinds) {
         if (plans)
-            for (const PlanDefinition& plan : kPlans) benchmark::DoNotOptimize(ComputeHitStats(kHistory, plan, kind, kWindow));
+            for (const PlanDefinition& plan : kPlans)
+                benchmark::DoNotOptimize(ComputeHitStats(kHistory, plan, kind, kWindow));
         if (algorithms)
-            for (const FormulaSet& f : kAlgorithms) benchmark::DoNotOptimize(EvaluateAlgorithm(kHistory, f, kind, kWindow));
+            for (const FormulaSet& f : kAlgorithms)
+                benchmark::DoNotOptimize(EvaluateAlgorithm(kHistory, f, kind, kWindow));
     }
 }
 
@@ -65,9 +67,11 @@ void StatisticsWithSignificance(bool plans, bool algorithms) {
     for (PredictionKind kind : kKinds) {
         p.clear();
         if (plans)
-            for (const PlanDefinition& plan : kPlans) p.push_back(PlanFigures(kHistory, plan, kind, kWindow)->significance.pValue);
+            for (const PlanDefinition& plan : kPlans)
+                p.push_back(PlanFigures(kHistory, plan, kind, kWindow)->significance.pValue);
         if (algorithms)
-            for (const FormulaSet& f : kAlgorithms) p.push_back(AlgorithmFigures(kHistory, f, kind, kWindow)->significance.pValue);
+            for (const FormulaSet& f : kAlgorithms)
+                p.push_back(AlgorithmFigures(kHistory, f, kind, kWindow)->significance.pValue);
         benchmark::DoNotOptimize(AdjustBenjaminiHochberg(p));
     }
 }
@@ -89,8 +93,10 @@ void BM_StatisticsInterleaved(benchmark::State& state) {
             const bool doAlone = (pass == 0) == aloneFirst;
             const auto t0 = Clock::now();
             const double c0 = ThreadCpuSeconds();
-            if (doAlone) StatisticsAlone(true, true);
-            else StatisticsWithSignificance(true, true);
+            if (doAlone)
+                StatisticsAlone(true, true);
+            else
+                StatisticsWithSignificance(true, true);
             const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
             const double cpu = ThreadCpuSeconds() - c0;
             (doAlone ? alone : with) += wall;
@@ -140,10 +146,12 @@ int main(int argc, char** argv) {
     const double with = Figure(r, "BM_StatisticsInterleaved", "with");
     const double aloneCpu = Figure(r, "BM_StatisticsInterleaved", "alone_cpu");
     const double withCpu = Figure(r, "BM_StatisticsInterleaved", "with_cpu");
-    PrintRow("statistics of the 72 plans and 10 stored algorithms over 100 periods with their chance baselines, "
-             "p-values and adjusted values, for every play type (9 × 82 runs), in turns with the same statistics "
-             "alone; per CPU-second " + Times(withCpu / aloneCpu),
-             Duration(with), "the same statistics alone " + Duration(alone), Times(with / alone), "≤ 1.5×",
-             with / alone <= 1.5);
+    PrintRow(
+        "statistics of the 72 plans and 10 stored algorithms over 100 periods with their chance baselines, "
+        "p-values and adjusted values, for every play type (9 × 82 runs), in turns with the same statistics "
+        "alone; per CPU-second " +
+            Times(withCpu / aloneCpu),
+        Duration(with), "the same statistics alone " + Duration(alone), Times(with / alone), "≤ 1.5×",
+        with / alone <= 1.5);
     return 0;
 }

@@ -22,7 +22,10 @@ struct Figures {
 
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    CollectingReporter() { SetOutputStream(&std::cerr); SetErrorStream(&std::cerr); }
+    CollectingReporter() {
+        SetOutputStream(&std::cerr);
+        SetErrorStream(&std::cerr);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             Figures& f = results[run.benchmark_name()];
@@ -63,35 +66,44 @@ inline double Figure(const std::map<std::string, Figures>& results, const std::s
 inline std::string Rate(double perSecond) {
     char buf[64];
     if (std::isnan(perSecond)) return "n/a";
-    if (perSecond >= 1e6) std::snprintf(buf, sizeof buf, "%.2f M/s", perSecond / 1e6);
-    else if (perSecond >= 1e3) std::snprintf(buf, sizeof buf, "%.1f k/s", perSecond / 1e3);
-    else std::snprintf(buf, sizeof buf, "%.1f /s", perSecond);
+    if (perSecond >= 1e6)
+        std::snprintf(buf, sizeof buf, "%.2f M/s", perSecond / 1e6);
+    else if (perSecond >= 1e3)
+        std::snprintf(buf, sizeof buf, "%.1f k/s", perSecond / 1e3);
+    else
+        std::snprintf(buf, sizeof buf, "%.1f /s", perSecond);
     return buf;
 }
 
 inline std::string Duration(double seconds) {
     char buf[64];
     if (std::isnan(seconds)) return "n/a";
-    if (seconds >= 1) std::snprintf(buf, sizeof buf, "%.2f s", seconds);
-    else if (seconds >= 1e-3) std::snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
-    else if (seconds >= 1e-6) std::snprintf(buf, sizeof buf, "%.2f µs", seconds * 1e6);
-    else std::snprintf(buf, sizeof buf, "%.1f ns", seconds * 1e9);
+    if (seconds >= 1)
+        std::snprintf(buf, sizeof buf, "%.2f s", seconds);
+    else if (seconds >= 1e-3)
+        std::snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
+    else if (seconds >= 1e-6)
+        std::snprintf(buf, sizeof buf, "%.2f µs", seconds * 1e6);
+    else
+        std::snprintf(buf, sizeof buf, "%.1f ns", seconds * 1e9);
     return buf;
 }
 
 inline std::string Times(double ratio) {
     char buf[64];
     if (std::isnan(ratio)) return "n/a";
-    if (ratio >= 100) std::snprintf(buf, sizeof buf, "%.0f×", ratio);
-    else std::snprintf(buf, sizeof buf, "%.2f×", ratio);
+    if (ratio >= 100)
+        std::snprintf(buf, sizeof buf, "%.0f×", ratio);
+    else
+        std::snprintf(buf, sizeof buf, "%.2f×", ratio);
     return buf;
 }
 
 // One row: | figure | measured | baseline in the same run | ratio | target | holds |
 inline void PrintRow(const std::string& figure, const std::string& measured, const std::string& baseline,
                      const std::string& ratio, const std::string& target, bool holds) {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", figure.c_str(), measured.c_str(), baseline.c_str(), ratio.c_str(),
-                target.c_str(), holds ? "yes" : "**no**");
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", figure.c_str(), measured.c_str(), baseline.c_str(),
+                ratio.c_str(), target.c_str(), holds ? "yes" : "**no**");
     std::fflush(stdout);
 }
 

@@ -5,6 +5,8 @@
 // marks plans, recomputes the statistics page or searches, against the same timer while it is
 // idle.
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,9 +15,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,21 +24,21 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
+#include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
 #include "app/plan_views.hpp"
-#include "app/backtest_page.hpp"
-#include "app/stats_page.hpp"
 #include "app/program.hpp"
+#include "app/stats_page.hpp"
 #include "bench/table.hpp"
+#include "core/clock.hpp"
 #include "custom/algorithm_store.hpp"
+#include "deploy/stored_texts.hpp"
 #include "net/string_cipher.hpp"
+#include "program/event_map.hpp"
 #include "service/history_csv.hpp"
 #include "service/results_service.hpp"
-#include "deploy/stored_texts.hpp"
 #include "ui/controls.hpp"
 #include "ui/egrid.hpp"
-#include "program/event_map.hpp"
 #include "ui/main_window.hpp"
 #include "ui/message_boxes.hpp"
 
@@ -162,13 +161,11 @@ int Run() {
     QTemporaryDir dir;
     const std::string store = dir.filePath(QStringLiteral("QivraData.ini")).toStdString();
     std::vector<CustomAlgorithm> algorithms;
-    const char* const kFormulas[] = {"[1]+[8]+[9]+[12]/[8]*[6]|[9]+[5]+2+[2]|[1]*[9]+[5]/[2]+[10]",
-                                     "[3]+[17]+[9]|[2]+[5]+[11]|[4]+[13]+[18]",
-                                     "[1]*[2]-[3]|[4]/[5]+[6]|[7]-[8]*[9]+[10]",
-                                     "[10]+[11]+[12]+[13]|[14]+[15]+[16]+[17]|[18]+[1]+[2]+[3]",
-                                     "([1]+[2])*[3]|[4]-[5]-[6]|[7]/([8]+1)"};
-    for (int i = 0; i < 10; ++i)
-        algorithms.push_back({"算法" + std::to_string(i + 1), kFormulas[i % 5]});
+    const char* const kFormulas[] = {
+        "[1]+[8]+[9]+[12]/[8]*[6]|[9]+[5]+2+[2]|[1]*[9]+[5]/[2]+[10]",
+        "[3]+[17]+[9]|[2]+[5]+[11]|[4]+[13]+[18]", "[1]*[2]-[3]|[4]/[5]+[6]|[7]-[8]*[9]+[10]",
+        "[10]+[11]+[12]+[13]|[14]+[15]+[16]+[17]|[18]+[1]+[2]+[3]", "([1]+[2])*[3]|[4]-[5]-[6]|[7]/([8]+1)"};
+    for (int i = 0; i < 10; ++i) algorithms.push_back({"算法" + std::to_string(i + 1), kFormulas[i % 5]});
     if (!SaveStoreFile(store, algorithms).ok()) {
         std::fprintf(stderr, "bench_window: cannot write the algorithm store\n");
         return 1;
@@ -246,12 +243,15 @@ int Run() {
     const double passSeconds = Median(pass), straightSeconds = Median(straight);
     // The merges the passes handed over land before anything else is measured.
     RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
-    PrintRow("refresh pass with the feed body in hand (parse, history grids, both plan views, custom page with " +
-                 std::to_string(stored) +
-                 " stored algorithms, outcome table; the feed handed to the archive worker, 【统计检验】 hidden and "
-                 "so not computed), offscreen, median of 40",
-             Duration(passSeconds), "cells and colours written straight into the five grids " + Duration(straightSeconds),
-             Times(passSeconds / straightSeconds), "≤ 1.5×", passSeconds / straightSeconds <= 1.5);
+    PrintRow(
+        "refresh pass with the feed body in hand (parse, history grids, both plan views, custom page with " +
+            std::to_string(stored) +
+            " stored algorithms, outcome table; the feed handed to the archive worker, 【统计检验】 hidden "
+            "and "
+            "so not computed), offscreen, median of 40",
+        Duration(passSeconds),
+        "cells and colours written straight into the five grids " + Duration(straightSeconds),
+        Times(passSeconds / straightSeconds), "≤ 1.5×", passSeconds / straightSeconds <= 1.5);
 
     // 3. Stalls of the user-interface thread.
     StallMeter meter;
@@ -304,7 +304,8 @@ int Run() {
     w.Tabs()->SetCurrentIndex(0);
 
     // A search that no candidate ends, for two seconds.
-    if (auto* threshold = w.Control<QLineEdit>(QStringLiteral("编辑框9"))) threshold->setText(QStringLiteral("1000"));
+    if (auto* threshold = w.Control<QLineEdit>(QStringLiteral("编辑框9")))
+        threshold->setText(QStringLiteral("1000"));
     if (auto* mode = w.Control<QComboBox>(QStringLiteral("组合框6"))) mode->setCurrentIndex(0);
     program->SetCountdown(200);
     bool searchEnded = false;
@@ -319,13 +320,15 @@ int Run() {
 
     auto stallRow = [&](const std::string& what, double seconds, bool ran) {
         PrintRow("longest stall of a 5 ms UI timer " + what, ran ? Duration(seconds) : "did not run",
-                 "idle program " + Duration(idle), Times(seconds / idle), "≤ 3× idle", ran && seconds <= 3 * idle);
+                 "idle program " + Duration(idle), Times(seconds / idle), "≤ 3× idle",
+                 ran && seconds <= 3 * idle);
     };
     stallRow("during a refresh against a service answering after 3 s", duringRefresh, slowDone);
     stallRow("during MarkNamedPlans (" + std::to_string(marks) + " runs in 2 s)", duringMark, marks > 0);
     stallRow("during a search (2 s)", duringSearch, searchStarted);
-    stallRow("while 【统计检验】 is recomputed (" + std::to_string(recomputes) + " runs in 2 s, 72 plans and " +
-                 std::to_string(stored) + " stored algorithms, one recompute " + Duration(Median(recompute)) + ")",
+    stallRow("while 【统计检验】 is recomputed (" + std::to_string(recomputes) +
+                 " runs in 2 s, 72 plans and " + std::to_string(stored) +
+                 " stored algorithms, one recompute " + Duration(Median(recompute)) + ")",
              duringStats, recomputes > 0);
 
     // A backtest of a long imported history on the page's worker.

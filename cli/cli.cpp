@@ -81,9 +81,10 @@ Form ArchiveInfo(const DrawArchive& archive, int onlyGame) {
         const GameSummary s = archive.Summary(g);
         const size_t gaps = archive.Gaps(g, static_cast<size_t>(-1)).size();
         using json = nlohmann::ordered_json;
-        form.rows.push_back({g, std::string(qivra::kGames[static_cast<size_t>(g)].name), s.draws, s.draws ? json(s.firstPeriod) : json(),
-                             s.draws ? json(s.lastPeriod) : json(), s.draws ? json(s.firstDrawnAt) : json(),
-                             s.draws ? json(s.lastDrawnAt) : json(), s.missing, gaps, s.conflicts});
+        form.rows.push_back({g, std::string(qivra::kGames[static_cast<size_t>(g)].name), s.draws,
+                             s.draws ? json(s.firstPeriod) : json(), s.draws ? json(s.lastPeriod) : json(),
+                             s.draws ? json(s.firstDrawnAt) : json(), s.draws ? json(s.lastDrawnAt) : json(),
+                             s.missing, gaps, s.conflicts});
     }
     return form;
 }
@@ -283,22 +284,28 @@ std::vector<CustomAlgorithm> StoredAlgorithms(const Options& o) {
     return std::move(loaded.rows);
 }
 
-DeploymentSettings SettingsOf(const Environment& env) { return env.settings ? *env.settings : CompiledInSettings(); }
+DeploymentSettings SettingsOf(const Environment& env) {
+    return env.settings ? *env.settings : CompiledInSettings();
+}
 
 void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
                        std::ostream& err, const Environment& env) {
     const auto kindOption = [&o](CLI::App* command) {
         command->add_option("--kind", o.kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
-            ->check([](const std::string& v) { return KindNamed(v) ? std::string() : std::string("unknown play type"); })
+            ->check([](const std::string& v) {
+                return KindNamed(v) ? std::string() : std::string("unknown play type");
+            })
             ->capture_default_str();
     };
-    CLI::App* backtest = app.add_subcommand("backtest", "one plan or stored algorithm over the archive, as 开始回测");
+    CLI::App* backtest =
+        app.add_subcommand("backtest", "one plan or stored algorithm over the archive, as 开始回测");
     backtest->add_option("--game", o.game, "the game (0 or 1)")->required()->check(CLI::Range(0, 1));
     auto* plan = backtest->add_option("--plan", o.plan, "a built-in plan by name");
     auto* algorithm = backtest->add_option("--algorithm", o.algorithm, "a stored algorithm by name");
     plan->excludes(algorithm);
     kindOption(backtest);
-    auto* last = backtest->add_option("--last", o.last, "the newest N periods")->check(CLI::Range(int64_t{1}, INT64_MAX));
+    auto* last = backtest->add_option("--last", o.last, "the newest N periods")
+                     ->check(CLI::Range(int64_t{1}, INT64_MAX));
     auto* from = backtest->add_option("--from", o.from, "first date (YYYY-MM-DD [HH:MM:SS])");
     auto* to = backtest->add_option("--to", o.to, "last date (YYYY-MM-DD [HH:MM:SS])");
     last->excludes(from)->excludes(to);
@@ -310,17 +317,19 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
     backtest->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)");
     backtest->callback([&] {
         action = [&] {
-            if (o.plan.empty() && o.algorithm.empty()) throw Failure{"请用 --plan 或 --algorithm 指定回测对象"};
+            if (o.plan.empty() && o.algorithm.empty())
+                throw Failure{"请用 --plan 或 --algorithm 指定回测对象"};
             const PredictionKind kind = *KindNamed(o.kind);
             const PlanLists plans = LoadPlanLists(SettingsOf(env));
             const std::vector<CustomAlgorithm> algorithms =
                 o.algorithm.empty() ? std::vector<CustomAlgorithm>{} : StoredAlgorithms(o);
-            const std::optional<BacktestSubject> subject = SubjectNamed(plans, algorithms, o.plan, o.algorithm, kind);
+            const std::optional<BacktestSubject> subject =
+                SubjectNamed(plans, algorithms, o.plan, o.algorithm, kind);
             if (!subject) throw Failure{"没有这个计划或算法：" + (o.plan.empty() ? o.algorithm : o.plan)};
             const auto a = OpenArchive(o, env, err);
             const std::string path = a->path().string();
-            Write(BacktestForm(path, o.game, *subject, RangeOf(o.last, o.from, o.to), o.window), FormatOf(o.format),
-                  out);
+            Write(BacktestForm(path, o.game, *subject, RangeOf(o.last, o.from, o.to), o.window),
+                  FormatOf(o.format), out);
         };
     });
 

@@ -48,7 +48,8 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
     while (!Stopped(setup)) {
         ++counts.fetches;
         const RemoteConfig config = ParseRemoteConfig(setup.http->FetchText(configUrl, setup.stop));
-        for (int g = 0; g < kGames; ++g) feeds[static_cast<size_t>(g)] = FeedUrl(config, static_cast<GameIndex>(g), setup.settings);
+        for (int g = 0; g < kGames; ++g)
+            feeds[static_cast<size_t>(g)] = FeedUrl(config, static_cast<GameIndex>(g), setup.settings);
         if (!feeds[0].empty() && !feeds[1].empty()) break;
         ++counts.failedFetches;
         LogWarning(kLogCollect, "configuration without both feeds; retrying");
@@ -66,7 +67,8 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
         const std::string body = setup.http->FetchText(feeds[static_cast<size_t>(game)], setup.stop);
         if (Stopped(setup)) break;
         const TimePoint now = setup.now();
-        const std::optional<DrawHistory> feed = body.empty() ? std::nullopt : ParseFeed(body, static_cast<GameIndex>(game));
+        const std::optional<DrawHistory> feed =
+            body.empty() ? std::nullopt : ParseFeed(body, static_cast<GameIndex>(game));
         std::optional<int32_t> countdown;
         if (!feed) {
             ++counts.failedFetches;
@@ -80,7 +82,8 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
                                      " new, " + std::to_string(merged.newConflicts) + " new conflicts" +
                                      (merged.error.empty() ? "" : ", error: " + LogSafe(merged.error)));
             if (!feed->empty())
-                countdown = ComputeCountdown(static_cast<GameIndex>(game), feed->newest().time, now, setup.settings.feedZone);
+                countdown = ComputeCountdown(static_cast<GameIndex>(game), feed->newest().time, now,
+                                             setup.settings.feedZone);
         }
         *next = now + NextFetchIn(countdown);
     }

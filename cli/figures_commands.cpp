@@ -42,16 +42,19 @@ DrawHistory NewestHistory(const DrawArchive& archive, int game) {
 }  // namespace
 
 PlanLists LoadPlanLists(const DeploymentSettings& settings) {
-    return {LoadList(FreePlanDefinitionsStored(), settings), LoadList(NamedPlanDefinitionsStored(), settings)};
+    return {LoadList(FreePlanDefinitionsStored(), settings),
+            LoadList(NamedPlanDefinitionsStored(), settings)};
 }
 
 BacktestRange RangeOf(std::optional<int64_t> last, const std::string& from, const std::string& to) {
     if (last) return BacktestRange::Last(*last);
-    if (!from.empty() || !to.empty()) return BacktestRange::Between(RangeEnd(from, true), RangeEnd(to, false));
+    if (!from.empty() || !to.empty())
+        return BacktestRange::Between(RangeEnd(from, true), RangeEnd(to, false));
     return BacktestRange::All();
 }
 
-std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms,
+std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans,
+                                            const std::vector<CustomAlgorithm>& algorithms,
                                             const std::string& planName, const std::string& algorithmName,
                                             PredictionKind kind) {
     if (!planName.empty()) {
@@ -79,29 +82,53 @@ Form BacktestForm(const std::string& archivePath, int game, const BacktestSubjec
     const BacktestFigures& f = outcome.figures;
     const BacktestResult& r = f.result;
     Form form;
-    form.columns = {"subject",       "kind",          "game",         "first_period", "last_period",
-                    "range_periods", "judged",        "hits",         "misses",       "accuracy",
-                    "longest_hit_run", "longest_miss_run", "skipped_gap", "skipped_start", "expected_hits",
-                    "chance_rate",   "p_value"};
-    form.rows.push_back({subject.name, KindCaption(subject.kind), game, f.firstPeriod, f.lastPeriod, f.rangePeriods,
-                         r.judged, r.hits, r.misses, r.accuracy, r.longestHitRun, r.longestMissRun, r.skippedGap,
-                         r.skippedStart, f.significance.expectedHits, f.significance.ChanceRate(),
-                         f.significance.pValue});
+    form.columns = {"subject",
+                    "kind",
+                    "game",
+                    "first_period",
+                    "last_period",
+                    "range_periods",
+                    "judged",
+                    "hits",
+                    "misses",
+                    "accuracy",
+                    "longest_hit_run",
+                    "longest_miss_run",
+                    "skipped_gap",
+                    "skipped_start",
+                    "expected_hits",
+                    "chance_rate",
+                    "p_value"};
+    form.rows.push_back({subject.name, KindCaption(subject.kind), game, f.firstPeriod, f.lastPeriod,
+                         f.rangePeriods, r.judged, r.hits, r.misses, r.accuracy, r.longestHitRun,
+                         r.longestMissRun, r.skippedGap, r.skippedStart, f.significance.expectedHits,
+                         f.significance.ChanceRate(), f.significance.pValue});
     return form;
 }
 
-Form SignificanceForm(const DrawArchive& archive, int game, PredictionKind kind, int window, const PlanLists& plans,
-                      const std::vector<CustomAlgorithm>& algorithms, Format format) {
+Form SignificanceForm(const DrawArchive& archive, int game, PredictionKind kind, int window,
+                      const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms, Format format) {
     const DrawHistory history = NewestHistory(archive, game);
     std::vector<StatsRow> rows = PlanGroupRows(history, plans.free, StatsGroup::FreePlans, kind, window);
-    const std::vector<StatsRow> named = PlanGroupRows(history, plans.named, StatsGroup::NamedPlans, kind, window);
+    const std::vector<StatsRow> named =
+        PlanGroupRows(history, plans.named, StatsGroup::NamedPlans, kind, window);
     rows.insert(rows.end(), named.begin(), named.end());
-    const std::vector<StatsRow> stored = AlgorithmRows(history, algorithms, kind, window, kDefaultHistoryDepth);
+    const std::vector<StatsRow> stored =
+        AlgorithmRows(history, algorithms, kind, window, kDefaultHistoryDepth);
     rows.insert(rows.end(), stored.begin(), stored.end());
 
     Form form;
-    form.columns = {"name",     "group",  "right",       "expected",     "accuracy", "chance",
-                    "p_value",  "adjusted_p", "out_of_sample", "out_of_sample_expected", "out_of_sample_p",
+    form.columns = {"name",
+                    "group",
+                    "right",
+                    "expected",
+                    "accuracy",
+                    "chance",
+                    "p_value",
+                    "adjusted_p",
+                    "out_of_sample",
+                    "out_of_sample_expected",
+                    "out_of_sample_p",
                     "better_than_chance"};
     for (const StatsRow& row : rows) {
         const std::vector<StatsCell> cells = StatsRowCells(row);

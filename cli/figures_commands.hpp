@@ -28,7 +28,8 @@ BacktestRange RangeOf(std::optional<int64_t> last, const std::string& from, cons
 
 // A plan by its name (free plans first), or a stored algorithm by its name; nullopt when none
 // has it.
-std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms,
+std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans,
+                                            const std::vector<CustomAlgorithm>& algorithms,
                                             const std::string& planName, const std::string& algorithmName,
                                             PredictionKind kind);
 

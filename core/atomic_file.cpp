@@ -25,7 +25,9 @@ PathParts Split(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -64,7 +66,8 @@ int CreateLockedTemp(const std::string& path, std::string& temp) {
 
 bool IsTempFileNameOf(std::string_view name, std::string_view fileName) {
     if (fileName.empty() || name.size() != fileName.size() + kTempInfix.size() + kUniqueChars) return false;
-    if (name.substr(0, fileName.size()) != fileName || name.substr(fileName.size(), kTempInfix.size()) != kTempInfix)
+    if (name.substr(0, fileName.size()) != fileName ||
+        name.substr(fileName.size(), kTempInfix.size()) != kTempInfix)
         return false;
     for (char c : name.substr(name.size() - kUniqueChars))
         if (!IsAsciiAlnum(c)) return false;
@@ -102,14 +105,16 @@ void RemoveLeftoverTempFiles(const std::string& path) {
     while (const dirent* entry = ::readdir(dir)) {
         if (!IsTempFileNameOf(entry->d_name, parts.name)) continue;
         // No symbolic link is followed and a FIFO does not block the open.
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held {};
         struct stat named {};
         // The lock fails while a save holds the file; the name is checked again under the lock,
         // since that save may have renamed it away in the meantime.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             ::unlinkat(dirFd, entry->d_name, 0);
         }

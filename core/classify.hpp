@@ -16,14 +16,14 @@ std::string MiddleEdgeText(int32_t n);   // "中" for 10..17
 int32_t Mod3(int32_t n);                 // truncating remainder: sign of n
 int32_t Mod4(int32_t n);
 int32_t Mod5(int32_t n);
-std::string ExtremeText(int32_t n);      // "极小" below 6, "极大" above 21, else empty
+std::string ExtremeText(int32_t n);                     // "极小" below 6, "极大" above 21, else empty
 std::string PairKind(int32_t a, int32_t b, int32_t c);  // "豹子", "对子" or empty
 bool IsPair(int32_t a, int32_t b, int32_t c);
 bool IsTriple(int32_t a, int32_t b, int32_t c);
 std::string OppositeCombination(std::string_view t);
 std::string KillCombinationText(std::string_view t, bool spaced);
-int32_t LastDigit(int32_t n);            // last character of the decimal text: -15 gives 5
-std::string TwoDigitText(int32_t n);     // "0" + text below 10
+int32_t LastDigit(int32_t n);         // last character of the decimal text: -15 gives 5
+std::string TwoDigitText(int32_t n);  // "0" + text below 10
 // "a + b + c = ss"; appends the sum to sums when append is set and sums is given.
 std::string FormatDrawContent(int32_t a, int32_t b, int32_t c, std::vector<int32_t>* sums, bool append);
 

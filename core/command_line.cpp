@@ -21,13 +21,15 @@ std::vector<CommandLineOption> AllOptions(const CommandLineSpec& form) {
 }
 
 const CommandLineOption* FindLong(const std::vector<CommandLineOption>& all, std::string_view name) {
-    const auto it = std::find_if(all.begin(), all.end(), [&](const CommandLineOption& o) { return o.name == name; });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const CommandLineOption& o) { return o.name == name; });
     return it == all.end() ? nullptr : &*it;
 }
 
 const CommandLineOption* FindShort(const std::vector<CommandLineOption>& all, char name) {
-    const auto it =
-        std::find_if(all.begin(), all.end(), [&](const CommandLineOption& o) { return o.shortName != 0 && o.shortName == name; });
+    const auto it = std::find_if(all.begin(), all.end(), [&](const CommandLineOption& o) {
+        return o.shortName != 0 && o.shortName == name;
+    });
     return it == all.end() ? nullptr : &*it;
 }
 
@@ -70,8 +72,8 @@ std::string CommandLineVersion(std::string_view program) {
     return std::string(program) + " (Qivra28) " + std::string(kProgramVersion) + "\n";
 }
 
-CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* const* argv, std::ostream& out,
-                             std::ostream& err) {
+CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& err) {
     const std::vector<CommandLineOption> all = AllOptions(form);
     CommandLine line;
     const auto fail = [&](const std::string& message) {
@@ -96,12 +98,14 @@ CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* 
         }
         if (arg.starts_with("--")) {
             const size_t eq = arg.find('=');
-            const std::string_view name = arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
+            const std::string_view name =
+                arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
             shown = "--" + std::string(name);
             option = FindLong(all, name);
             if (option == nullptr) return fail("unrecognized option '" + shown + "'");
             if (eq != std::string_view::npos) {
-                if (option->valueName.empty()) return fail("option '" + shown + "' doesn't allow an argument");
+                if (option->valueName.empty())
+                    return fail("option '" + shown + "' doesn't allow an argument");
                 attached = std::string(arg.substr(eq + 1));
             }
         } else {

@@ -19,8 +19,8 @@ struct CommandLineOption {
 };
 
 struct CommandLineSpec {
-    std::string program;  // name in messages: "qivra28-service"
-    std::string summary;  // the line under the usage line
+    std::string program;                     // name in messages: "qivra28-service"
+    std::string summary;                     // the line under the usage line
     std::vector<CommandLineOption> options;  // --help (-h) and --version come on top of these
     // Single-dash words that are not in the table, and operands, are left to another parser
     // (Qt's -platform NAME, -style NAME, ...) instead of refused; unknown --options still are.
@@ -37,8 +37,8 @@ struct CommandLine {
 };
 
 // Help and version go to `out`, errors to `err` with a hint at --help (status 2).
-CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* const* argv, std::ostream& out,
-                             std::ostream& err);
+CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& err);
 
 std::string CommandLineHelp(const CommandLineSpec& form);
 std::string CommandLineVersion(std::string_view program);  // "qivra28 (Qivra28) 1.4.0"

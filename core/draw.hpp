@@ -8,8 +8,8 @@
 namespace qivra {
 
 struct DrawRecord {
-    std::string period;   // digits as the feed gives them
-    std::string time;     // HH:MM for game 0, the feed's whole time text for game 1
+    std::string period;  // digits as the feed gives them
+    std::string time;    // HH:MM for game 0, the feed's whole time text for game 1
     int32_t digit1 = 0;
     int32_t digit2 = 0;
     int32_t digit3 = 0;

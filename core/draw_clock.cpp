@@ -20,7 +20,8 @@ std::optional<int> SecondsOfDay(std::string_view text) {
     while (count < 3) {
         size_t start = i;
         int v = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 2) v = v * 10 + (text[i++] - '0');
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 2)
+            v = v * 10 + (text[i++] - '0');
         if (i == start) return std::nullopt;
         part[count++] = v;
         if (i == text.size()) break;
@@ -42,10 +43,12 @@ int32_t SecondsUntil(system_clock::time_point target, system_clock::time_point n
 }
 
 // A daily game: its draws from the feed's "HH:MM", the next day's first after its last.
-int32_t CountdownDaily(const GameInfo& game, std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
+int32_t CountdownDaily(const GameInfo& game, std::string_view newestTime, system_clock::time_point now,
+                       FeedZone zone) {
     std::string t(newestTime.substr(0, 5));
     if (t.size() < 5) return 0;
-    const int step = static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(game.interval).count());
+    const int step =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(game.interval).count());
     int m = IntegerValue(t.substr(3, 2));
     std::string next;
     if (m + step == 60) {
@@ -92,10 +95,12 @@ int32_t CountdownContinuous(const GameInfo& game, std::string_view newestTime, s
 
 }  // namespace
 
-int32_t ComputeCountdown(GameIndex game, std::string_view newestTime, system_clock::time_point now, FeedZone zone) {
+int32_t ComputeCountdown(GameIndex game, std::string_view newestTime, system_clock::time_point now,
+                         FeedZone zone) {
     if (newestTime.empty()) return 0;
     const GameInfo& info = GameOf(game);
-    return info.daily ? CountdownDaily(info, newestTime, now, zone) : CountdownContinuous(info, newestTime, now, zone);
+    return info.daily ? CountdownDaily(info, newestTime, now, zone)
+                      : CountdownContinuous(info, newestTime, now, zone);
 }
 
 bool BeforePc28Day(system_clock::time_point now, FeedZone zone) {

@@ -51,7 +51,9 @@ GeneratedAlgorithm FormulaGenerator::Draw(GeneratorMode mode) {
     g.count = Uniform(1, 4) == 4 ? 4 : 3;
     for (size_t f = 0; f < 3; ++f)
         for (int i = 0; i < g.count; ++i) {
-            if (i > 0) g.operators[f][static_cast<size_t>(i - 1)] = mode == GeneratorMode::Mixed ? kOperators[Uniform(0, 3)] : '+';
+            if (i > 0)
+                g.operators[f][static_cast<size_t>(i - 1)] =
+                    mode == GeneratorMode::Mixed ? kOperators[Uniform(0, 3)] : '+';
             g.positions[f][static_cast<size_t>(i)] = static_cast<uint8_t>(Uniform(1, 18));
         }
     return g;
@@ -73,11 +75,16 @@ std::array<std::string, 3> FormulaGenerator::Generation(GeneratorMode mode) { re
 
 int CriterionValue(const HitStats& stats, int criterion) {
     switch (criterion) {
-        case static_cast<int>(SearchCriterion::Right): return stats.right;
-        case static_cast<int>(SearchCriterion::Wrong): return stats.wrong;
-        case static_cast<int>(SearchCriterion::HitRun): return stats.hitRun;
-        case static_cast<int>(SearchCriterion::MissRun): return stats.missRun;
-        default: return 0;
+        case static_cast<int>(SearchCriterion::Right):
+            return stats.right;
+        case static_cast<int>(SearchCriterion::Wrong):
+            return stats.wrong;
+        case static_cast<int>(SearchCriterion::HitRun):
+            return stats.hitRun;
+        case static_cast<int>(SearchCriterion::MissRun):
+            return stats.missRun;
+        default:
+            return 0;
     }
 }
 
@@ -86,7 +93,8 @@ AlgorithmSearch::~AlgorithmSearch() {
     Wait();
 }
 
-bool AlgorithmSearch::Start(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished) {
+bool AlgorithmSearch::Start(SearchSnapshot snapshot, ProgressCallback onProgress,
+                            FinishedCallback onFinished) {
     if (tInSearchWorker) return false;
     if (snapshot.criterion < 0 || snapshot.criterion > 3) return false;
     std::lock_guard lock(control_);
@@ -154,7 +162,8 @@ void AlgorithmSearch::Run(SearchSnapshot snapshot, ProgressCallback onProgress, 
             candidate = generator.Draw(snapshot.mode);
             drawn = true;
             for (size_t i = 0; i < 3; ++i)
-                formulas[i].AssignChain(candidate.positions[i].data(), candidate.operators[i].data(), candidate.count);
+                formulas[i].AssignChain(candidate.positions[i].data(), candidate.operators[i].data(),
+                                        candidate.count);
             const HitStats stats = *scorer.Score(formulas);
             const int value = CriterionValue(stats, snapshot.criterion);
             ++unreported;

@@ -20,7 +20,7 @@ enum class GeneratorMode { Mixed = 0, Simple = 1 };  // 混合算法: + - * /; �
 
 // One generation before it is written out: three chains of positions and operators.
 struct GeneratedAlgorithm {
-    int count = 3;  // positions per formula, 3 or 4
+    int count = 3;                                      // positions per formula, 3 or 4
     std::array<std::array<uint8_t, 4>, 3> positions{};  // 1..18
     std::array<std::array<char, 3>, 3> operators{};     // '+', '-', '*', '/'
 
@@ -45,7 +45,12 @@ private:
     std::mt19937_64 engine_;
 };
 
-enum class SearchCriterion { Right = 0, Wrong = 1, HitRun = 2, MissRun = 3 };  // 正确≥ 错误≥ 当前连中 当前连挂
+enum class SearchCriterion {
+    Right = 0,
+    Wrong = 1,
+    HitRun = 2,
+    MissRun = 3
+};  // 正确≥ 错误≥ 当前连中 当前连挂
 
 // The field a criterion compares; 0 for a criterion outside 0..3.
 int CriterionValue(const HitStats& stats, int criterion);
@@ -69,9 +74,9 @@ struct SearchProgress {
 
 struct SearchOutcome {
     enum class End {
-        Found,        // formulas meet the threshold; stats are theirs
-        Stopped,      // asked to stop; formulas are the last candidate's
-        NoHistory,    // the history cannot score any candidate (too few draws for the window)
+        Found,      // formulas meet the threshold; stats are theirs
+        Stopped,    // asked to stop; formulas are the last candidate's
+        NoHistory,  // the history cannot score any candidate (too few draws for the window)
     };
     End end = End::Stopped;
     std::array<std::string, 3> formulas;

@@ -1,13 +1,13 @@
 #include "custom/algorithm_store.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/atomic_file.hpp"
 #include "core/file_lock.hpp"
@@ -178,9 +178,12 @@ StoreLoadResult LoadStoreFile(const std::string& path) {
     StoreLoadResult result;
     std::string bytes;
     switch (ReadWholeFile(path, bytes, result.error)) {
-        case ReadStatus::Absent: return result;
-        case ReadStatus::Failed: return result;
-        case ReadStatus::Ok: break;
+        case ReadStatus::Absent:
+            return result;
+        case ReadStatus::Failed:
+            return result;
+        case ReadStatus::Ok:
+            break;
     }
     result = ParseStore(bytes);
     if (!result.ok()) result.error += "：" + path;
@@ -244,7 +247,8 @@ StoreUpdateResult EditStoreFile(
         return result;
     }
     mode_t mode = 0644;
-    if (struct stat st {}; existing == ReadStatus::Ok && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (struct stat st{}; existing == ReadStatus::Ok && ::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
     if (const int error = ReplaceFileAtomically(path, *bytes, mode); error != 0) {
         result.error = SystemError("无法保存算法文件", path, error);
         return result;
@@ -305,7 +309,8 @@ StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& ch
         if (std::string why = ValidateAlgorithm(change.row); !why.empty()) return {{}, why};
     return EditStoreFile(
         path, replaceDamaged, lockWait,
-        [&change](const std::vector<CustomAlgorithm>& rows) { return ApplyStoreChange(rows, change); }, companion);
+        [&change](const std::vector<CustomAlgorithm>& rows) { return ApplyStoreChange(rows, change); },
+        companion);
 }
 
 std::string DefaultStorePath(const std::string& programDir) {

@@ -33,7 +33,7 @@ std::vector<PlanForecast> CustomForecasts(const DrawHistory& history, const Form
 // periods k = 1..h with their forecast cells, colours and result word. Returns the number of
 // drawn periods written.
 int WriteCustomView(CellSink& grid, const DrawHistory& history, const std::vector<PlanForecast>& forecasts,
-                     PredictionKind kind, int h);
+                    PredictionKind kind, int h);
 
 // Statistics over drawn periods 1..window, counted like the named plans: oldest first, runs
 // ending at the newest period. nullopt (the caller keeps its record) with fewer than 10 draws,

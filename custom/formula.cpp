@@ -22,12 +22,16 @@ enum class Pending : uint8_t { Open, Negate, Plus, Add, Subtract, Multiply, Divi
 int Precedence(Pending p) {
     switch (p) {
         case Pending::Negate:
-        case Pending::Plus: return 3;
+        case Pending::Plus:
+            return 3;
         case Pending::Multiply:
-        case Pending::Divide: return 2;
+        case Pending::Divide:
+            return 2;
         case Pending::Add:
-        case Pending::Subtract: return 1;
-        case Pending::Open: break;
+        case Pending::Subtract:
+            return 1;
+        case Pending::Open:
+            break;
     }
     return 0;
 }
@@ -113,13 +117,24 @@ Formula Formula::Compile(std::string_view text) {
     };
     auto emitPending = [&emit](Pending p) {
         switch (p) {
-            case Pending::Negate: emit(Op::Negate); break;
-            case Pending::Add: emit(Op::Add); break;
-            case Pending::Subtract: emit(Op::Subtract); break;
-            case Pending::Multiply: emit(Op::Multiply); break;
-            case Pending::Divide: emit(Op::Divide); break;
+            case Pending::Negate:
+                emit(Op::Negate);
+                break;
+            case Pending::Add:
+                emit(Op::Add);
+                break;
+            case Pending::Subtract:
+                emit(Op::Subtract);
+                break;
+            case Pending::Multiply:
+                emit(Op::Multiply);
+                break;
+            case Pending::Divide:
+                emit(Op::Divide);
+                break;
             case Pending::Plus:
-            case Pending::Open: break;  // unary plus leaves a number as it is
+            case Pending::Open:
+                break;  // unary plus leaves a number as it is
         }
     };
 
@@ -149,7 +164,8 @@ Formula Formula::Compile(std::string_view text) {
                     ++j;
                     ++count;
                 }
-                if (count == 0 || j >= size || text[j] != ']' || text[i + 1] == '0' || value < 1 || value > 18)
+                if (count == 0 || j >= size || text[j] != ']' || text[i + 1] == '0' || value < 1 ||
+                    value > 18)
                     return f;
                 emit(Op::Position, static_cast<uint8_t>(value - 1));
                 i = j + 1;
@@ -179,10 +195,14 @@ Formula Formula::Compile(std::string_view text) {
             }
         } else {
             Pending op;
-            if (c == '+') op = Pending::Add;
-            else if (c == '-') op = Pending::Subtract;
-            else if (c == '*') op = Pending::Multiply;
-            else if (c == '/') op = Pending::Divide;
+            if (c == '+')
+                op = Pending::Add;
+            else if (c == '-')
+                op = Pending::Subtract;
+            else if (c == '*')
+                op = Pending::Multiply;
+            else if (c == '/')
+                op = Pending::Divide;
             else if (c == ')') {
                 while (!pending.empty() && pending.back() != Pending::Open) {
                     emitPending(pending.back());
@@ -197,7 +217,8 @@ Formula Formula::Compile(std::string_view text) {
                 return f;  // an operand after an operand, or an unknown character
             }
             const int prec = Precedence(op);
-            while (!pending.empty() && pending.back() != Pending::Open && Precedence(pending.back()) >= prec) {
+            while (!pending.empty() && pending.back() != Pending::Open &&
+                   Precedence(pending.back()) >= prec) {
                 emitPending(pending.back());
                 pending.pop_back();
             }
@@ -240,10 +261,14 @@ namespace {
 
 template <int O>
 inline double Apply(double x, double y) {
-    if constexpr (O == 0) return x + y;
-    else if constexpr (O == 1) return x - y;
-    else if constexpr (O == 2) return x * y;
-    else return x / y;
+    if constexpr (O == 0)
+        return x + y;
+    else if constexpr (O == 1)
+        return x - y;
+    else if constexpr (O == 2)
+        return x * y;
+    else
+        return x / y;
 }
 
 // One chain "[a] o1 [b] o2 [c] (o3 [d])" over a block, in the order the postfix code runs it:
@@ -263,8 +288,10 @@ void ChainBlock(const double* const* operands, int n, double* out) {
             if (op >= 2) {
                 term = op == 2 ? Apply<2>(term, x) : Apply<3>(term, x);
             } else {
-                if (pendingLow < 0) sum = term;
-                else sum = pendingLow == 0 ? Apply<0>(sum, term) : Apply<1>(sum, term);
+                if (pendingLow < 0)
+                    sum = term;
+                else
+                    sum = pendingLow == 0 ? Apply<0>(sum, term) : Apply<1>(sum, term);
                 pendingLow = op;
                 term = x;
             }
@@ -287,7 +314,8 @@ constexpr auto kThreeKernels = ThreeKernels(std::make_index_sequence<16>());
 constexpr auto kFourKernels = FourKernels(std::make_index_sequence<64>());
 
 ChainKernel ChainKernelFor(int count, const std::array<uint8_t, 3>& ops) {
-    return count == 3 ? kThreeKernels[ops[0] * 4u + ops[1]] : kFourKernels[ops[0] * 16u + ops[1] * 4u + ops[2]];
+    return count == 3 ? kThreeKernels[ops[0] * 4u + ops[1]]
+                      : kFourKernels[ops[0] * 16u + ops[1] * 4u + ops[2]];
 }
 
 }  // namespace
@@ -298,7 +326,8 @@ void Formula::Fold(const Instruction* code, size_t size, std::vector<Instruction
         const Instruction& in = code[k];
         const bool operand = in.op == Op::Constant || in.op == Op::Position;
         const Op next = k + 1 < size ? code[k + 1].op : Op::Negate;
-        if (operand && (next == Op::Add || next == Op::Subtract || next == Op::Multiply || next == Op::Divide)) {
+        if (operand &&
+            (next == Op::Add || next == Op::Subtract || next == Op::Multiply || next == Op::Divide)) {
             const int offset = static_cast<int>(next) - static_cast<int>(Op::Add);
             if (in.op == Op::Position && !out.empty() && out.back().op == Op::Position) {
                 // A position pushed and at once combined with another: one step.
@@ -306,7 +335,8 @@ void Formula::Fold(const Instruction* code, size_t size, std::vector<Instruction
                 out.back().second = in.position;
             } else {
                 const Op base = in.op == Op::Position ? Op::AddPosition : Op::AddConstant;
-                out.push_back(Instruction{static_cast<Op>(static_cast<int>(base) + offset), in.position, in.constant});
+                out.push_back(
+                    Instruction{static_cast<Op>(static_cast<int>(base) + offset), in.position, in.constant});
             }
             ++k;
         } else {
@@ -353,11 +383,20 @@ void Formula::AssignChain(const uint8_t* positions, const char* operators, int c
     for (int i = 1; i < count; ++i) {
         Op op;
         switch (operators[i - 1]) {
-            case '+': op = Op::Add; break;
-            case '-': op = Op::Subtract; break;
-            case '*': op = Op::Multiply; break;
-            case '/': op = Op::Divide; break;
-            default: return;
+            case '+':
+                op = Op::Add;
+                break;
+            case '-':
+                op = Op::Subtract;
+                break;
+            case '*':
+                op = Op::Multiply;
+                break;
+            case '/':
+                op = Op::Divide;
+                break;
+            default:
+                return;
         }
         while (open > 0 && precedence(pending[open - 1]) >= precedence(op)) {
             raw[size++] = Instruction{pending[--open], 0, 0};
@@ -390,25 +429,69 @@ bool Formula::Evaluate(const FormulaPositions& positions, double& value) const {
     double acc = 0;
     for (const Instruction& in : code_) {
         switch (in.op) {
-            case Op::Constant: stack[sp++] = acc; acc = in.constant; break;
-            case Op::Position: stack[sp++] = acc; acc = static_cast<double>(positions[in.position]); break;
-            case Op::Negate: acc = -acc; break;
-            case Op::Add: acc = stack[--sp] + acc; break;
-            case Op::Subtract: acc = stack[--sp] - acc; break;
-            case Op::Multiply: acc = stack[--sp] * acc; break;
-            case Op::Divide: acc = stack[--sp] / acc; break;
-            case Op::AddPosition: acc = acc + static_cast<double>(positions[in.position]); break;
-            case Op::SubtractPosition: acc = acc - static_cast<double>(positions[in.position]); break;
-            case Op::MultiplyPosition: acc = acc * static_cast<double>(positions[in.position]); break;
-            case Op::DividePosition: acc = acc / static_cast<double>(positions[in.position]); break;
-            case Op::AddConstant: acc = acc + in.constant; break;
-            case Op::SubtractConstant: acc = acc - in.constant; break;
-            case Op::MultiplyConstant: acc = acc * in.constant; break;
-            case Op::DivideConstant: acc = acc / in.constant; break;
-            case Op::AddPair: stack[sp++] = acc; acc = static_cast<double>(positions[in.position]) + static_cast<double>(positions[in.second]); break;
-            case Op::SubtractPair: stack[sp++] = acc; acc = static_cast<double>(positions[in.position]) - static_cast<double>(positions[in.second]); break;
-            case Op::MultiplyPair: stack[sp++] = acc; acc = static_cast<double>(positions[in.position]) * static_cast<double>(positions[in.second]); break;
-            case Op::DividePair: stack[sp++] = acc; acc = static_cast<double>(positions[in.position]) / static_cast<double>(positions[in.second]); break;
+            case Op::Constant:
+                stack[sp++] = acc;
+                acc = in.constant;
+                break;
+            case Op::Position:
+                stack[sp++] = acc;
+                acc = static_cast<double>(positions[in.position]);
+                break;
+            case Op::Negate:
+                acc = -acc;
+                break;
+            case Op::Add:
+                acc = stack[--sp] + acc;
+                break;
+            case Op::Subtract:
+                acc = stack[--sp] - acc;
+                break;
+            case Op::Multiply:
+                acc = stack[--sp] * acc;
+                break;
+            case Op::Divide:
+                acc = stack[--sp] / acc;
+                break;
+            case Op::AddPosition:
+                acc = acc + static_cast<double>(positions[in.position]);
+                break;
+            case Op::SubtractPosition:
+                acc = acc - static_cast<double>(positions[in.position]);
+                break;
+            case Op::MultiplyPosition:
+                acc = acc * static_cast<double>(positions[in.position]);
+                break;
+            case Op::DividePosition:
+                acc = acc / static_cast<double>(positions[in.position]);
+                break;
+            case Op::AddConstant:
+                acc = acc + in.constant;
+                break;
+            case Op::SubtractConstant:
+                acc = acc - in.constant;
+                break;
+            case Op::MultiplyConstant:
+                acc = acc * in.constant;
+                break;
+            case Op::DivideConstant:
+                acc = acc / in.constant;
+                break;
+            case Op::AddPair:
+                stack[sp++] = acc;
+                acc = static_cast<double>(positions[in.position]) + static_cast<double>(positions[in.second]);
+                break;
+            case Op::SubtractPair:
+                stack[sp++] = acc;
+                acc = static_cast<double>(positions[in.position]) - static_cast<double>(positions[in.second]);
+                break;
+            case Op::MultiplyPair:
+                stack[sp++] = acc;
+                acc = static_cast<double>(positions[in.position]) * static_cast<double>(positions[in.second]);
+                break;
+            case Op::DividePair:
+                stack[sp++] = acc;
+                acc = static_cast<double>(positions[in.position]) / static_cast<double>(positions[in.second]);
+                break;
         }
     }
     value = acc;
@@ -434,7 +517,8 @@ inline void BlockDigits(const double* values, int n, int32_t* digits) {
     if (rare)  // a division by zero is common enough in searches: redo only those values
         for (int i = 0; i < n; ++i) {
             const double magnitude = std::fabs(values[i]);
-            if (!(magnitude < 2147483648.0 && (magnitude >= 1e-6 || values[i] == 0))) digits[i] = DigitOfValue(values[i]);
+            if (!(magnitude < 2147483648.0 && (magnitude >= 1e-6 || values[i] == 0)))
+                digits[i] = DigitOfValue(values[i]);
         }
 }
 
@@ -475,25 +559,73 @@ void Formula::EvaluateDigits(const std::array<const double*, 18>& columns, int c
             const double* __restrict right = columns[in.second] + start;
             const double c = in.constant;
             switch (in.op) {
-                case Op::Constant: top += kBlock; for (int i = 0; i < n; ++i) top[i] = c; break;
-                case Op::Position: top += kBlock; for (int i = 0; i < n; ++i) top[i] = column[i]; break;
-                case Op::Negate: for (int i = 0; i < n; ++i) top[i] = -top[i]; break;
-                case Op::Add: top -= kBlock; for (int i = 0; i < n; ++i) top[i] = top[i] + top[i + kBlock]; break;
-                case Op::Subtract: top -= kBlock; for (int i = 0; i < n; ++i) top[i] = top[i] - top[i + kBlock]; break;
-                case Op::Multiply: top -= kBlock; for (int i = 0; i < n; ++i) top[i] = top[i] * top[i + kBlock]; break;
-                case Op::Divide: top -= kBlock; for (int i = 0; i < n; ++i) top[i] = top[i] / top[i + kBlock]; break;
-                case Op::AddPosition: for (int i = 0; i < n; ++i) top[i] = top[i] + column[i]; break;
-                case Op::SubtractPosition: for (int i = 0; i < n; ++i) top[i] = top[i] - column[i]; break;
-                case Op::MultiplyPosition: for (int i = 0; i < n; ++i) top[i] = top[i] * column[i]; break;
-                case Op::DividePosition: for (int i = 0; i < n; ++i) top[i] = top[i] / column[i]; break;
-                case Op::AddConstant: for (int i = 0; i < n; ++i) top[i] = top[i] + c; break;
-                case Op::SubtractConstant: for (int i = 0; i < n; ++i) top[i] = top[i] - c; break;
-                case Op::MultiplyConstant: for (int i = 0; i < n; ++i) top[i] = top[i] * c; break;
-                case Op::DivideConstant: for (int i = 0; i < n; ++i) top[i] = top[i] / c; break;
-                case Op::AddPair: top += kBlock; for (int i = 0; i < n; ++i) top[i] = column[i] + right[i]; break;
-                case Op::SubtractPair: top += kBlock; for (int i = 0; i < n; ++i) top[i] = column[i] - right[i]; break;
-                case Op::MultiplyPair: top += kBlock; for (int i = 0; i < n; ++i) top[i] = column[i] * right[i]; break;
-                case Op::DividePair: top += kBlock; for (int i = 0; i < n; ++i) top[i] = column[i] / right[i]; break;
+                case Op::Constant:
+                    top += kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = c;
+                    break;
+                case Op::Position:
+                    top += kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = column[i];
+                    break;
+                case Op::Negate:
+                    for (int i = 0; i < n; ++i) top[i] = -top[i];
+                    break;
+                case Op::Add:
+                    top -= kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = top[i] + top[i + kBlock];
+                    break;
+                case Op::Subtract:
+                    top -= kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = top[i] - top[i + kBlock];
+                    break;
+                case Op::Multiply:
+                    top -= kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = top[i] * top[i + kBlock];
+                    break;
+                case Op::Divide:
+                    top -= kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = top[i] / top[i + kBlock];
+                    break;
+                case Op::AddPosition:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] + column[i];
+                    break;
+                case Op::SubtractPosition:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] - column[i];
+                    break;
+                case Op::MultiplyPosition:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] * column[i];
+                    break;
+                case Op::DividePosition:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] / column[i];
+                    break;
+                case Op::AddConstant:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] + c;
+                    break;
+                case Op::SubtractConstant:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] - c;
+                    break;
+                case Op::MultiplyConstant:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] * c;
+                    break;
+                case Op::DivideConstant:
+                    for (int i = 0; i < n; ++i) top[i] = top[i] / c;
+                    break;
+                case Op::AddPair:
+                    top += kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = column[i] + right[i];
+                    break;
+                case Op::SubtractPair:
+                    top += kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = column[i] - right[i];
+                    break;
+                case Op::MultiplyPair:
+                    top += kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = column[i] * right[i];
+                    break;
+                case Op::DividePair:
+                    top += kBlock;
+                    for (int i = 0; i < n; ++i) top[i] = column[i] / right[i];
+                    break;
             }
         }
         BlockDigits(top, n, digits + start);

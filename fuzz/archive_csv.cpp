@@ -1,11 +1,12 @@
 // Archive CSV imports: a file is either refused whole, naming a line of it, or read as rows that
 // are all sound and that an export writes back to the same rows.
+#include "archive/archive_csv.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string_view>
 
-#include "archive/archive_csv.hpp"
 #include "archive/date_time.hpp"
 #include "fuzz_check.hpp"
 

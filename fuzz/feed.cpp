@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QIVRA_FUZZ_CHECK(h->size() >= qivra::kMinFeedDraws && h->size() <= depth);
             for (int i = 1; i <= h->size(); ++i) {
                 const qivra::DrawRecord& d = h->at(i);
-                QIVRA_FUZZ_CHECK(d.digit1 >= 0 && d.digit1 <= 9 && d.digit2 >= 0 && d.digit2 <= 9 && d.digit3 >= 0 &&
-                                 d.digit3 <= 9);
+                QIVRA_FUZZ_CHECK(d.digit1 >= 0 && d.digit1 <= 9 && d.digit2 >= 0 && d.digit2 <= 9 &&
+                                 d.digit3 >= 0 && d.digit3 <= 9);
                 QIVRA_FUZZ_CHECK(d.sum == d.digit1 + d.digit2 + d.digit3);
-                if (info.timeFormat == qivra::FeedTimeFormat::HoursMinutes) QIVRA_FUZZ_CHECK(d.time.size() <= 5);
+                if (info.timeFormat == qivra::FeedTimeFormat::HoursMinutes)
+                    QIVRA_FUZZ_CHECK(d.time.size() <= 5);
             }
         }
     }

@@ -1,11 +1,12 @@
 // Formula texts: compiling never fails hard, and every formula reads as a digit 0-9 for any
 // positions, the same as the text-at-once form.
+#include "custom/formula.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "custom/formula.hpp"
 #include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,15 +1,15 @@
 // The kept-choices file: whatever it holds, reading it gives choices the controls can show
 // (every value in its range), and writing those back reads as the same choices.
+#include "app/kept_choices.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
-#include "app/kept_choices.hpp"
-#include "plans/play_types.hpp"
 #include "fuzz_check.hpp"
+#include "plans/play_types.hpp"
 
 namespace {
 
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QIVRA_FUZZ_CHECK(c.generatorMode >= 0 && c.generatorMode <= 1);
     QIVRA_FUZZ_CHECK(c.searchCriterion >= 0 && c.searchCriterion <= 3);
     QIVRA_FUZZ_CHECK(qivra::IsCatalogued(c.significanceKind));
-    QIVRA_FUZZ_CHECK(PeriodText(c.markWindow) && PeriodText(c.statsWindow) && PeriodText(c.significanceWindow));
+    QIVRA_FUZZ_CHECK(PeriodText(c.markWindow) && PeriodText(c.statsWindow) &&
+                     PeriodText(c.significanceWindow));
 
     QFile::remove(again);
     QIVRA_FUZZ_CHECK(qivra::WriteKeptChoices(again, c, read.windowPosition));

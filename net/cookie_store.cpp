@@ -27,8 +27,9 @@ bool FitsField(std::string_view text) {
 }
 
 bool ValidCookie(const Cookie& c) {
-    return !c.host.empty() && !c.name.empty() && FitsField(c.host) && FitsField(c.name) && FitsField(c.value) &&
-           c.name.find_first_of("=; ") == std::string::npos && c.value.find(';') == std::string::npos;
+    return !c.host.empty() && !c.name.empty() && FitsField(c.host) && FitsField(c.name) &&
+           FitsField(c.value) && c.name.find_first_of("=; ") == std::string::npos &&
+           c.value.find(';') == std::string::npos;
 }
 
 // Lines that do not hold a well-formed cookie are skipped; an oversized file is not read.
@@ -66,7 +67,9 @@ bool SaveAtomically(const std::filesystem::path& file, const std::vector<Cookie>
 
 }  // namespace
 
-std::filesystem::path CookieStore::DefaultPath() { return OrTemporaryFolder(UserDataFolder()) / "cookies.txt"; }
+std::filesystem::path CookieStore::DefaultPath() {
+    return OrTemporaryFolder(UserDataFolder()) / "cookies.txt";
+}
 
 CookieStore::CookieStore(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -94,7 +97,8 @@ bool CookieStore::StoreSystemCookies(std::string_view url, std::string_view cook
     for (const std::string& part : SplitText(cookies, ";")) {
         size_t eq = part.find('=');
         if (eq == std::string::npos) continue;
-        Cookie c{host, Trim(std::string_view(part).substr(0, eq)), Trim(std::string_view(part).substr(eq + 1))};
+        Cookie c{host, Trim(std::string_view(part).substr(0, eq)),
+                 Trim(std::string_view(part).substr(eq + 1))};
         if (!ValidCookie(c)) continue;
         bool remove = c.value.empty() || c.value == "deleted";
         bool found = false;

@@ -154,11 +154,13 @@ void LogTransfer(CURL* h, const std::string& method, const std::string& url, CUR
     std::string line = method + " " + LogSafeUrl(url) + ": ";
     const std::string took = std::to_string(micros / 1000) + " ms";
     if (result == CURLE_OK) {
-        line += "HTTP " + std::to_string(status) + ", " + std::to_string(transfer.body.size()) + " bytes, " + took;
+        line += "HTTP " + std::to_string(status) + ", " + std::to_string(transfer.body.size()) + " bytes, " +
+                took;
         Log(status >= 200 && status <= 299 ? LogLevel::Info : LogLevel::Warning, kLogNet, line);
         return;
     }
-    std::string reason = transfer.tooLarge ? "the response is larger than " + std::to_string(kMaxResponseBody) + " bytes"
+    std::string reason = transfer.tooLarge
+                             ? "the response is larger than " + std::to_string(kMaxResponseBody) + " bytes"
                          : detail[0] != '\0' ? LogSafe(detail)
                                              : std::string(curl_easy_strerror(result));
     if (status != 0) reason += " (HTTP " + std::to_string(status) + ")";
@@ -364,13 +366,15 @@ std::string HttpSession::Request(HttpRequest& request) {
     CURLcode result = curl_easy_perform(h);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    LogTransfer(h, method, request.url, result, status, transfer, curlError, request.cancel && request.cancel->load());
+    LogTransfer(h, method, request.url, result, status, transfer, curlError,
+                request.cancel && request.cancel->load());
 
     request.responseHeaders = transfer.headers;
     CookieHarvest harvest = ScanResponseHeaders(transfer.headers, request.redirectTarget);
     request.returnedCookies = harvest.returned;
     MergeCookies(request.cookies, request.returnedCookies);
-    if (cookies_ && status != 0) cookies_->StoreSystemCookies(rootHost, request.cookies + "; " + harvest.deletions);
+    if (cookies_ && status != 0)
+        cookies_->StoreSystemCookies(rootHost, request.cookies + "; " + harvest.deletions);
 
     // An error page is not the document asked for: callers would read it as a feed or a
     // configuration.

@@ -41,7 +41,9 @@ public:
 
     // The time-out of requests that do not name one (15 s unless set); lets a test see a
     // time-out without waiting for the real one.
-    void SetDefaultTimeout(int32_t seconds) { defaultTimeoutSeconds_ = seconds < 1 ? kDefaultTimeoutSeconds : seconds; }
+    void SetDefaultTimeout(int32_t seconds) {
+        defaultTimeoutSeconds_ = seconds < 1 ? kDefaultTimeoutSeconds : seconds;
+    }
 
     // The response body; empty on any failure, including an HTTP status outside 2xx (headers,
     // redirect target and cookies are still reported then). Only http and https are fetched,

@@ -73,7 +73,8 @@ bool PatternMatcher::Create(std::string_view pattern, std::string_view source, b
     size_t offset = 0;
     uint32_t flags = 0;
     while (offset <= length) {
-        const int rc = pcre2_match(code.get(), subject, length, offset, flags, data.get(), matchContext.get());
+        const int rc =
+            pcre2_match(code.get(), subject, length, offset, flags, data.get(), matchContext.get());
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (flags == 0) break;
             // The last match was empty and no non-empty one starts there: step one character,
@@ -84,7 +85,8 @@ bool PatternMatcher::Create(std::string_view pattern, std::string_view source, b
         }
         if (rc < 0) {
             // A run that gave up proves nothing about the rest of the text: no partial result.
-            limitHit_ = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
+            limitHit_ =
+                rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
             return false;
         }
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());

@@ -26,7 +26,8 @@ std::optional<DrawRecord> RecordOf(const PatternMatcher& m, int i, FeedTimeForma
     const bool dated = format == FeedTimeFormat::HoursMinutes;
     std::string period = m.SubMatchText(i, 1);
     std::string time = dated ? m.SubMatchText(i, 3).substr(0, 5) : m.SubMatchText(i, 2);
-    std::vector<std::string> parts = dated ? SplitText(m.SubMatchText(i, 4), " + ") : SplitText(m.SubMatchText(i, 3), "+");
+    std::vector<std::string> parts =
+        dated ? SplitText(m.SubMatchText(i, 4), " + ") : SplitText(m.SubMatchText(i, 3), "+");
     if (parts.size() != 3) return std::nullopt;
     std::optional<int32_t> a = DigitValue(parts[0]);
     std::optional<int32_t> b = DigitValue(parts[1]);
@@ -57,7 +58,8 @@ bool CanMatch(std::string_view line, FeedTimeFormat format) {
 std::optional<DrawHistory> ParseFeed(std::string_view body, GameIndex game, int depth) {
     if (!GameAt(GameNumber(game))) return std::nullopt;
     const FeedTimeFormat format = GameOf(game).timeFormat;
-    const std::string_view pattern = format == FeedTimeFormat::HoursMinutes ? kFeedLinePattern0 : kFeedLinePattern1;
+    const std::string_view pattern =
+        format == FeedTimeFormat::HoursMinutes ? kFeedLinePattern0 : kFeedLinePattern1;
 
     // A match never crosses a line end (the dot does not match LF and the pattern ends at the
     // CR LF), so matching batches of whole lines finds what one run over the body would.
@@ -109,8 +111,10 @@ std::optional<DrawHistory> ParseFeed(std::string_view body, GameIndex game, int 
 
 std::string FeedUrl(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings) {
     switch (game) {
-        case GameIndex::Pc28: return DecodeStoredText(config.feedEndpoint1, settings);
-        case GameIndex::Canada28: return DecodeStoredText(config.feedEndpoint2, settings);
+        case GameIndex::Pc28:
+            return DecodeStoredText(config.feedEndpoint1, settings);
+        case GameIndex::Canada28:
+            return DecodeStoredText(config.feedEndpoint2, settings);
     }
     return {};
 }

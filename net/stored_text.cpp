@@ -8,7 +8,8 @@
 
 namespace qivra {
 
-std::string LegacyHostRewrite(std::string_view text, std::string_view legacyDomain, std::string_view currentHost) {
+std::string LegacyHostRewrite(std::string_view text, std::string_view legacyDomain,
+                              std::string_view currentHost) {
     if (legacyDomain.empty()) return std::string(text);
     const std::string d(legacyDomain);
     // Longest spelling first at each position, and one pass over the text: a current host that

@@ -13,7 +13,8 @@ namespace qivra {
 // "http://" + domain, "www." + domain and the bare domain, in that order of preference, all
 // occurrences, case-sensitive ("https://" forms are read like "http://" ones). An empty
 // legacy domain changes nothing.
-std::string LegacyHostRewrite(std::string_view text, std::string_view legacyDomain, std::string_view currentHost);
+std::string LegacyHostRewrite(std::string_view text, std::string_view legacyDomain,
+                              std::string_view currentHost);
 
 // The plain text of a StoredText, host spellings rewritten; "" for an empty or damaged one.
 // A text that already is an "http://" or "https://" address is taken as it stands.

@@ -18,8 +18,8 @@ HitStats MakeHitStats(int32_t counted, int32_t wrong, int32_t hitRun, int32_t mi
     return stats;
 }
 
-HitStats CountHits(const DrawHistory& history, const std::vector<PlanForecast>& forecasts, PredictionKind kind,
-                   int window) {
+HitStats CountHits(const DrawHistory& history, const std::vector<PlanForecast>& forecasts,
+                   PredictionKind kind, int window) {
     const int64_t counted =
         std::min<int64_t>({int64_t{window}, static_cast<int64_t>(forecasts.size()) - 1, history.size()});
     if (counted <= 0) return {};
@@ -31,19 +31,24 @@ HitStats CountHits(const DrawHistory& history, const std::vector<PlanForecast>& 
     return walk.Result(static_cast<int32_t>(counted));
 }
 
-std::optional<HitStats> ComputeHitStats(const DrawHistory& history, const PlanDefinition& plan, PredictionKind kind,
-                                        int window) {
+std::optional<HitStats> ComputeHitStats(const DrawHistory& history, const PlanDefinition& plan,
+                                        PredictionKind kind, int window) {
     if (history.size() < kMinimumPlanHistory) return std::nullopt;
     return CountHits(history, PlanForecasts(history, plan, kind, std::max(window, 0)), kind, window);
 }
 
 bool MeetsThreshold(int32_t value, int comparisonIndex, int32_t threshold) {
     switch (comparisonIndex) {
-        case 0: return value >= threshold;
-        case 1: return value <= threshold;
-        case 2: return value > threshold;
-        case 3: return value < threshold;
-        default: return false;
+        case 0:
+            return value >= threshold;
+        case 1:
+            return value <= threshold;
+        case 2:
+            return value > threshold;
+        case 3:
+            return value < threshold;
+        default:
+            return false;
     }
 }
 
@@ -53,9 +58,9 @@ std::string StatsLine(const std::string& windowText, const HitStats& s) {
            " 连挂:" + std::to_string(s.missRun);
 }
 
-MarkResult MarkNamedPlans(const DrawHistory& history, const std::vector<PlanDefinition>& plans, PredictionKind kind,
-                          int window, const std::string& windowText, int chosenPlan, int metricIndex,
-                          int comparisonIndex, int threshold) {
+MarkResult MarkNamedPlans(const DrawHistory& history, const std::vector<PlanDefinition>& plans,
+                          PredictionKind kind, int window, const std::string& windowText, int chosenPlan,
+                          int metricIndex, int comparisonIndex, int threshold) {
     MarkResult result;
     result.marked.reserve(plans.size());
     for (size_t p = 0; p < plans.size(); ++p) {

@@ -39,12 +39,12 @@ private:
 // Walks drawn periods k = window..1 (oldest first) judging forecasts[k] against draw k.
 // A window beyond the forecasts or the history counts the periods that exist; right, wrong
 // and accuracy refer to those. Window 0 or less gives zeros.
-HitStats CountHits(const DrawHistory& history, const std::vector<PlanForecast>& forecasts, PredictionKind kind,
-                   int window);
+HitStats CountHits(const DrawHistory& history, const std::vector<PlanForecast>& forecasts,
+                   PredictionKind kind, int window);
 
 // nullopt with fewer than kMinimumPlanHistory draws: the caller keeps the record it had.
-std::optional<HitStats> ComputeHitStats(const DrawHistory& history, const PlanDefinition& plan, PredictionKind kind,
-                                        int window);
+std::optional<HitStats> ComputeHitStats(const DrawHistory& history, const PlanDefinition& plan,
+                                        PredictionKind kind, int window);
 
 // Comparison index of the marking: 0 >=, 1 <=, 2 >, 3 <; any other index marks nothing.
 bool MeetsThreshold(int32_t value, int comparisonIndex, int32_t threshold);
@@ -60,8 +60,8 @@ struct MarkResult {
 // Statistics of every plan for one kind and window; a plan is marked when its metric
 // (HitStats::Field(metricIndex)) meets the threshold. With a history too short for statistics
 // every plan is judged on a record of zeros.
-MarkResult MarkNamedPlans(const DrawHistory& history, const std::vector<PlanDefinition>& plans, PredictionKind kind,
-                          int window, const std::string& windowText, int chosenPlan, int metricIndex,
-                          int comparisonIndex, int threshold);
+MarkResult MarkNamedPlans(const DrawHistory& history, const std::vector<PlanDefinition>& plans,
+                          PredictionKind kind, int window, const std::string& windowText, int chosenPlan,
+                          int metricIndex, int comparisonIndex, int threshold);
 
 }  // namespace qivra

@@ -38,7 +38,8 @@ std::array<std::string, 4> ComingPeriodTexts(const DrawHistory& history, const P
     return {std::to_string(next), "00:00", "  ?", coming.sumText};
 }
 
-void WriteComingPeriodCells(CellSink& grid, const DrawHistory& history, const PlanForecast& coming, int columns) {
+void WriteComingPeriodCells(CellSink& grid, const DrawHistory& history, const PlanForecast& coming,
+                            int columns) {
     if (history.empty()) return;
     const std::array<std::string, 4> texts = ComingPeriodTexts(history, coming);
     const int count = std::clamp(columns, 0, static_cast<int>(texts.size()));
@@ -50,7 +51,8 @@ int WritePlanView(CellSink& grid, const DrawHistory& history, const std::vector<
     if (forecasts.empty() || history.empty()) return 0;
     WriteComingPeriodCells(grid, history, forecasts.front(), 3);
     RenderForecastCells(grid, 1, kind, forecasts.front());
-    const int64_t rows = std::min<int64_t>({int64_t{m}, static_cast<int64_t>(forecasts.size()) - 1, history.size()});
+    const int64_t rows =
+        std::min<int64_t>({int64_t{m}, static_cast<int64_t>(forecasts.size()) - 1, history.size()});
     for (int k = 1; k <= rows; ++k) {
         const DrawRecord& d = history.at(k);
         const PlanForecast& f = forecasts[static_cast<size_t>(k)];

@@ -37,7 +37,7 @@ void WriteComingPeriodCells(CellSink& grid, const DrawHistory& history, const Pl
 // when there are no forecasts, so the grid keeps what it showed. Returns the number of drawn
 // periods written.
 int WritePlanView(CellSink& grid, const DrawHistory& history, const std::vector<PlanForecast>& forecasts,
-                   PredictionKind kind, int m);
+                  PredictionKind kind, int m);
 
 // Blanks rows firstRow..lastRow (never row 1) below what a view wrote for this history, so
 // nothing of an earlier, longer history stays: the forecast and result cells (columns 3-6) go

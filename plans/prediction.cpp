@@ -109,8 +109,12 @@ PlanForecast DeriveForecast(int32_t predictedSum, PredictionKind kind, std::stri
             f.first = SizeText(v);
             f.second = ParityText(v);
             break;
-        case K::Kill3N: f.first = std::to_string(Mod3(v)); break;
-        case K::Kill4N: f.first = std::to_string(Mod4(v)); break;
+        case K::Kill3N:
+            f.first = std::to_string(Mod3(v));
+            break;
+        case K::Kill4N:
+            f.first = std::to_string(Mod4(v));
+            break;
         case K::DoubleCombination:
         case K::KillDoubleCombination:
             f.first = CombinationText(v);
@@ -134,14 +138,22 @@ void RenderForecastCells(CellSink& grid, int row, PredictionKind kind, const Pla
             c5 = f.second;
             break;
         case K::Size:
-        case K::AlternateItem: c5 = f.first; break;
-        case K::Parity: c5 = f.second; break;
+        case K::AlternateItem:
+            c5 = f.first;
+            break;
+        case K::Parity:
+            c5 = f.second;
+            break;
         case K::KillCombination:
             c4 = "杀" + f.first + f.second;
             c5 = KillCombinationText(f.first + f.second, true);
             break;
-        case K::Kill3N: c5 = "杀3N" + f.first; break;
-        case K::Kill4N: c5 = "杀4N" + f.first; break;
+        case K::Kill3N:
+            c5 = "杀3N" + f.first;
+            break;
+        case K::Kill4N:
+            c5 = "杀4N" + f.first;
+            break;
         case K::KillDoubleCombination:
             c4 = "杀" + f.first;
             c5 = "杀" + f.second;
@@ -152,8 +164,8 @@ void RenderForecastCells(CellSink& grid, int row, PredictionKind kind, const Pla
     grid.SetCellText(row, 5, c5);
 }
 
-std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast, int32_t drawnSum,
-                     std::string_view drawnPeriod) {
+std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast,
+                     int32_t drawnSum, std::string_view drawnPeriod) {
     Verdict v = KindRule(kind, forecast, drawnSum, drawnPeriod);
     const bool sumCame = TwoDigitText(drawnSum) == forecast.sumText;
     if (sumCame) {
@@ -167,19 +179,26 @@ std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanFor
     return v.word;
 }
 
-bool IsHit(PredictionKind kind, const PlanForecast& forecast, int32_t drawnSum, std::string_view drawnPeriod) {
+bool IsHit(PredictionKind kind, const PlanForecast& forecast, int32_t drawnSum,
+           std::string_view drawnPeriod) {
     const std::string word = KindRule(kind, forecast, drawnSum, drawnPeriod).word;
     return word != kWrongWord && word != kKillWrong;
 }
 
 int32_t HitStats::Field(int index) const {
     switch (index) {
-        case 0: return right;
-        case 1: return wrong;
-        case 2: return accuracy;
-        case 3: return hitRun;
-        case 4: return missRun;
-        default: return 0;
+        case 0:
+            return right;
+        case 1:
+            return wrong;
+        case 2:
+            return accuracy;
+        case 3:
+            return hitRun;
+        case 4:
+            return missRun;
+        default:
+            return 0;
     }
 }
 

@@ -48,8 +48,8 @@ PlanForecast DeriveForecast(int32_t predictedSum, PredictionKind kind, std::stri
 void RenderForecastCells(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast);
 
 // Colours columns 3..6 of a drawn row and returns its result word; the caller writes column 6.
-std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast, int32_t drawnSum,
-                     std::string_view drawnPeriod);
+std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast,
+                     int32_t drawnSum, std::string_view drawnPeriod);
 
 // Right or wrong for the statistics: the kind's rule alone, without the 特码 rule.
 bool IsHit(PredictionKind kind, const PlanForecast& forecast, int32_t drawnSum, std::string_view drawnPeriod);

@@ -18,7 +18,8 @@ void ConnectEventMap(Program& program) {
     QObject::connect(v.refresh, &QPushButton::clicked, p, [p] { p->Refresh(); });
     // "Item chosen" is the user's pick, not a change made by the program itself.
     QObject::connect(v.game, &QComboBox::activated, p, [p](int index) { p->ChooseGame(index); });
-    QObject::connect(v.historyDepth, &IntegerEdit::spinPressed, p, [p](int step) { p->StepHistoryDepth(step); });
+    QObject::connect(v.historyDepth, &IntegerEdit::spinPressed, p,
+                     [p](int step) { p->StepHistoryDepth(step); });
     ConnectChoiceReports(program);
     ConnectPlanEvents(program);
     ConnectCustomEvents(program);

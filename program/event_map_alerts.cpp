@@ -4,9 +4,9 @@
 
 #include "app/alert_views.hpp"
 #include "app/program.hpp"
+#include "program/event_map.hpp"
 #include "ui/controls.hpp"
 #include "ui/draw_popup.hpp"
-#include "program/event_map.hpp"
 #include "ui/main_window.hpp"
 #include "ui/streak_alarm_window.hpp"
 
@@ -46,7 +46,8 @@ void ConnectAlertEvents(Program& program) {
     QObject::connect(w->View().streakAlarm, &QCheckBox::toggled, a, [a](bool ticked) {
         if (ticked) a->OpenStreakAlarm();
     });
-    QObject::connect(a, &AlertViews::drawPopupCreated, a, [a](DrawPopup* popup) { ConnectDrawPopup(a, popup); });
+    QObject::connect(a, &AlertViews::drawPopupCreated, a,
+                     [a](DrawPopup* popup) { ConnectDrawPopup(a, popup); });
     QObject::connect(a, &AlertViews::streakAlarmCreated, a,
                      [a](StreakAlarmWindow* alarm) { ConnectStreakAlarm(a, alarm); });
     // The program ends with the main window; the alert windows do not outlive it on screen.

@@ -31,9 +31,10 @@ void ConnectBacktestEvents(Program& program) {
                      [report](int index) { report([index](BacktestChoices& c) { c.kind = index; }); });
     const std::array<QRadioButton*, 3> ranges{v.rangeLast, v.rangeBetween, v.rangeAll};
     for (int mode = 0; mode < 3; ++mode)
-        QObject::connect(ranges[static_cast<size_t>(mode)], &QRadioButton::toggled, page, [report, mode](bool on) {
-            if (on) report([mode](BacktestChoices& c) { c.rangeMode = mode; });
-        });
+        QObject::connect(ranges[static_cast<size_t>(mode)], &QRadioButton::toggled, page,
+                         [report, mode](bool on) {
+                             if (on) report([mode](BacktestChoices& c) { c.rangeMode = mode; });
+                         });
     auto text = [page, report](QLineEdit* edit, std::string BacktestChoices::*field) {
         QObject::connect(edit, &QLineEdit::textEdited, page, [report, field](const QString& t) {
             report([&](BacktestChoices& c) { c.*field = ToUtf8(t); });

@@ -2,9 +2,9 @@
 // one copy the pages read. A change the program makes itself is shown without being reported.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include "app/program.hpp"
 #include "program/event_map.hpp"
@@ -25,8 +25,9 @@ void ReportTicked(Program* p, QAbstractButton* box, Field field) {
 
 template <class Field>
 void ReportText(Program* p, QLineEdit* edit, Field field) {
-    QObject::connect(edit, &QLineEdit::textChanged, p,
-                     [p, field](const QString& text) { p->ReportChoice([&](UserChoices& c) { field(c) = ToUtf8(text); }); });
+    QObject::connect(edit, &QLineEdit::textChanged, p, [p, field](const QString& text) {
+        p->ReportChoice([&](UserChoices& c) { field(c) = ToUtf8(text); });
+    });
 }
 
 template <class Field>
@@ -37,8 +38,9 @@ void ReportIndex(Program* p, QComboBox* combo, Field field) {
 
 template <class Field>
 void ReportItem(Program* p, QComboBox* combo, Field field) {
-    QObject::connect(combo, &QComboBox::currentTextChanged, p,
-                     [p, field](const QString& text) { p->ReportChoice([&](UserChoices& c) { field(c) = ToUtf8(text); }); });
+    QObject::connect(combo, &QComboBox::currentTextChanged, p, [p, field](const QString& text) {
+        p->ReportChoice([&](UserChoices& c) { field(c) = ToUtf8(text); });
+    });
 }
 
 }  // namespace
@@ -47,7 +49,8 @@ void ConnectChoiceReports(Program& program) {
     const MainWindowView& v = program.Window()->View();
     Program* p = &program;
     QObject::connect(v.game, &QComboBox::currentIndexChanged, p, [p](int index) {
-        if (const std::optional<GameIndex> game = GameAt(index)) p->ReportChoice([&](UserChoices& c) { c.game = *game; });
+        if (const std::optional<GameIndex> game = GameAt(index))
+            p->ReportChoice([&](UserChoices& c) { c.game = *game; });
     });
     ReportText(p, v.historyDepth, [](UserChoices& c) -> std::string& { return c.historyDepth; });
     ReportTicked(p, v.announceDraws, [](UserChoices& c) -> bool& { return c.announceDraws; });
@@ -56,8 +59,9 @@ void ConnectChoiceReports(Program& program) {
     ReportIndex(p, v.markMetric, [](UserChoices& c) -> int& { return c.markMetric; });
     ReportIndex(p, v.markComparison, [](UserChoices& c) -> int& { return c.markComparison; });
     ReportText(p, v.markThreshold, [](UserChoices& c) -> std::string& { return c.markThreshold; });
-    QObject::connect(v.markColour, &ColourPicker::colourChanged, p,
-                     [p](QColor colour) { p->ReportChoice([&](UserChoices& c) { c.markColour = ToRgb(colour); }); });
+    QObject::connect(v.markColour, &ColourPicker::colourChanged, p, [p](QColor colour) {
+        p->ReportChoice([&](UserChoices& c) { c.markColour = ToRgb(colour); });
+    });
     ReportTicked(p, v.autoMark, [](UserChoices& c) -> bool& { return c.autoMark; });
     ReportItem(p, v.markWindow, [](UserChoices& c) -> std::string& { return c.markWindow; });
 

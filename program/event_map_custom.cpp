@@ -1,5 +1,3 @@
-#include "program/event_map.hpp"
-
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
@@ -7,6 +5,7 @@
 #include "app/custom_page.hpp"
 #include "app/program.hpp"
 #include "plans/play_types.hpp"
+#include "program/event_map.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/main_window.hpp"
@@ -28,7 +27,8 @@ void ConnectCustomEvents(Program& program) {
     onRelease(v.refreshCustom, &CustomPage::RefreshCustomPage);
     onRelease(v.saveAlgorithm, &CustomPage::SaveAlgorithm);
     onRelease(v.statsWindowLink, &CustomPage::OpenStatsWindowList);
-    QObject::connect(v.deleteAlgorithm, &HyperLinker::leftReleased, page, [page] { page->DeleteSelectedAlgorithm(true); });
+    QObject::connect(v.deleteAlgorithm, &HyperLinker::leftReleased, page,
+                     [page] { page->DeleteSelectedAlgorithm(true); });
     for (size_t i = 0; i < v.customKindLinks.size(); ++i) {
         const PredictionKind kind = kCustomPageKinds[i];
         QObject::connect(v.customKindLinks[i], &HyperLinker::leftReleased, page,

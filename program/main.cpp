@@ -6,8 +6,8 @@
 #include "app/program_log.hpp"
 #include "core/command_line.hpp"
 #include "core/version.hpp"
-#include "program/event_map.hpp"
 #include "deploy/stored_texts.hpp"
+#include "program/event_map.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/qt_text.hpp"
 

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,12 +18,12 @@
 #include "app/custom_page.hpp"
 #include "app/program.hpp"
 #include "custom/algorithm_store.hpp"
+#include "deploy/stored_texts.hpp"
+#include "program/event_map.hpp"
 #include "ui/backtest_page_view.hpp"
 #include "ui/controls.hpp"
-#include "ui/message_boxes.hpp"
-#include "deploy/stored_texts.hpp"
 #include "ui/draw_popup.hpp"
-#include "program/event_map.hpp"
+#include "ui/message_boxes.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/streak_alarm_window.hpp"
 
@@ -136,19 +135,23 @@ int main(int argc, char** argv) {
             qivra::BacktestPage& backtest = program.Backtest();
             if (!archiveCsv.empty()) backtest.ImportFile(archiveCsv);
             backtest.View().rangeAll->click();
-            QObject::connect(&backtest, &qivra::BacktestPage::backtestFinished, &app,
-                             [&] { QTimer::singleShot(500, &app, pictureAndGoOn); }, Qt::SingleShotConnection);
+            QObject::connect(
+                &backtest, &qivra::BacktestPage::backtestFinished, &app,
+                [&] { QTimer::singleShot(500, &app, pictureAndGoOn); }, Qt::SingleShotConnection);
             backtest.View().start->click();
             return;
         }
         QTimer::singleShot(500, &app, pictureAndGoOn);
     };
 
-    QObject::connect(&program, &qivra::Program::refreshFinished, &app, [&] { after(500); },
-                     Qt::SingleShotConnection);
-    QObject::connect(&program, &qivra::Program::startFinished, &app, [](bool running) {
-        if (!running) QApplication::exit(1);
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &program, &qivra::Program::refreshFinished, &app, [&] { after(500); }, Qt::SingleShotConnection);
+    QObject::connect(
+        &program, &qivra::Program::startFinished, &app,
+        [](bool running) {
+            if (!running) QApplication::exit(1);
+        },
+        Qt::QueuedConnection);
     program.Start();
     QTimer::singleShot(120000, &app, [&] {
         std::fprintf(stderr, "qivra28-screenshots: not done within two minutes\n");

@@ -12,9 +12,9 @@
 namespace qivra {
 
 struct DrawBias {
-    int game = -1;            // the biased game, 0 or 1; any other value: every game is fair
-    int fromSum = 14;         // sums fromSum..27 count as high
-    double probability = 0;   // the chance a draw of that game has a high sum
+    int game = -1;           // the biased game, 0 or 1; any other value: every game is fair
+    int fromSum = 14;        // sums fromSum..27 count as high
+    double probability = 0;  // the chance a draw of that game has a high sum
 
     bool Active() const { return GameAt(game).has_value() && fromSum >= 1 && fromSum <= 27; }
 };

@@ -27,8 +27,8 @@ std::string DateText(int64_t dayNumber) {
     using namespace std::chrono;
     const year_month_day ymd{local_days{days{dayNumber}}};
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     return buf;
 }
 
@@ -93,7 +93,8 @@ std::vector<ScheduledDraw> Game1Draws(std::chrono::system_clock::time_point visi
 }  // namespace
 
 void DrawDigits(uint64_t seed, int game, int64_t period, int& a, int& b, int& c) {
-    const uint64_t h = SplitMix64(SplitMix64(seed ^ (static_cast<uint64_t>(game) << 56)) ^ static_cast<uint64_t>(period));
+    const uint64_t h =
+        SplitMix64(SplitMix64(seed ^ (static_cast<uint64_t>(game) << 56)) ^ static_cast<uint64_t>(period));
     a = static_cast<int>(h % 10);
     b = static_cast<int>((h >> 16) % 10);
     c = static_cast<int>((h >> 32) % 10);
@@ -113,11 +114,12 @@ std::string FeedLine(int game, const ScheduledDraw& d) {
     const std::string period = std::to_string(d.period);
     const std::optional<GameIndex> index = GameAt(game);
     if (index && GameOf(*index).timeFormat == FeedTimeFormat::HoursMinutes) {
-        return period + "-" + d.date + " " + d.time + "-" + std::to_string(d.a) + " + " + std::to_string(d.b) + " + " +
-               std::to_string(d.c) + " = " + std::to_string(d.a + d.b + d.c) + "\r\n";
+        return period + "-" + d.date + " " + d.time + "-" + std::to_string(d.a) + " + " +
+               std::to_string(d.b) + " + " + std::to_string(d.c) + " = " + std::to_string(d.a + d.b + d.c) +
+               "\r\n";
     }
-    return period + "-" + d.time + "-" + std::to_string(d.a) + "+" + std::to_string(d.b) + "+" + std::to_string(d.c) +
-           "\r\n";
+    return period + "-" + d.time + "-" + std::to_string(d.a) + "+" + std::to_string(d.b) + "+" +
+           std::to_string(d.c) + "\r\n";
 }
 
 std::string FeedBody(int game, std::chrono::system_clock::time_point now, uint64_t seed, int count,

@@ -28,21 +28,23 @@ std::string HistoryCsv(int game, std::chrono::system_clock::time_point now, uint
     std::string out = "period,date-time,d1,d2,d3,sum\n";
     out.reserve(out.size() + draws.size() * 40);
     for (auto it = draws.rbegin(); it != draws.rend(); ++it) {
-        out += std::to_string(it->period) + ',' + it->date + ' ' + it->time + ',' + std::to_string(it->a) + ',' +
-               std::to_string(it->b) + ',' + std::to_string(it->c) + ',' + std::to_string(it->a + it->b + it->c) + '\n';
+        out += std::to_string(it->period) + ',' + it->date + ' ' + it->time + ',' + std::to_string(it->a) +
+               ',' + std::to_string(it->b) + ',' + std::to_string(it->c) + ',' +
+               std::to_string(it->a + it->b + it->c) + '\n';
     }
     return out;
 }
 
-int WriteHistoryCsvCommand(const std::string& game, const std::string& days, const std::string& file, uint64_t seed,
-                           std::ostream& err, const DrawBias& bias) {
+int WriteHistoryCsvCommand(const std::string& game, const std::string& days, const std::string& file,
+                           uint64_t seed, std::ostream& err, const DrawBias& bias) {
     const bool gameOk = game == "0" || game == "1";
     const bool daysOk = IsIntegerText(days) && Trim(days).size() <= 5 && IntegerValue(days) >= 1;
     if (!gameOk || !daysOk) {
         err << "qivra28-service: --history-csv wants GAME (0 or 1) and DAYS (1..99999)\n";
         return 2;
     }
-    const std::string text = HistoryCsv(IntegerValue(game), std::chrono::system_clock::now(), seed, IntegerValue(days), {}, bias);
+    const std::string text =
+        HistoryCsv(IntegerValue(game), std::chrono::system_clock::now(), seed, IntegerValue(days), {}, bias);
     std::string tmp = file + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     bool ok = fd >= 0;
@@ -58,7 +60,8 @@ int WriteHistoryCsvCommand(const std::string& game, const std::string& days, con
     if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
     if (!ok) {
         if (fd >= 0) ::unlink(tmp.c_str());
-        err << "qivra28-service: cannot write " << file << ": " << std::strerror(errno ? errno : saved) << "\n";
+        err << "qivra28-service: cannot write " << file << ": " << std::strerror(errno ? errno : saved)
+            << "\n";
         return 1;
     }
     return 0;

@@ -22,14 +22,19 @@
 int main(int argc, char** argv) {
     qivra::CommandLineSpec form;
     form.program = "qivra28-service";
-    form.summary = "Serves the remote configuration and both games' results feeds to the program on this machine.";
+    form.summary =
+        "Serves the remote configuration and both games' results feeds to the program on this machine.";
     form.options = {
-        {"port", 0, "N", "port to listen on (default " + std::to_string(QIVRA_SERVICE_PORT) + ", 0 = any free port)"},
+        {"port", 0, "N",
+         "port to listen on (default " + std::to_string(QIVRA_SERVICE_PORT) + ", 0 = any free port)"},
         {"bind", 0, "ADDR", "address to listen on (default 127.0.0.1)"},
         {"bias", 0, "GAME:P[:FROM]",
-         "draw game GAME (0 or 1) unfairly: sums of FROM (default 14) and more with probability P, e.g. 0:0.6 "
+         "draw game GAME (0 or 1) unfairly: sums of FROM (default 14) and more with probability P, e.g. "
+         "0:0.6 "
          "(default off: every game draws fairly)"},
-        {"history-csv", 0, "GAME,DAYS,FILE", "write DAYS days of the game's history as an archive CSV to FILE and exit (with --bias: the biased draws the service would serve)"},
+        {"history-csv", 0, "GAME,DAYS,FILE",
+         "write DAYS days of the game's history as an archive CSV to FILE and exit (with --bias: the biased "
+         "draws the service would serve)"},
     };
     const qivra::CommandLine line = qivra::ParseCommandLine(form, argc, argv, std::cout, std::cerr);
     if (line.exitStatus) return *line.exitStatus;
@@ -51,16 +56,16 @@ int main(int argc, char** argv) {
             std::cerr << "qivra28-service: --history-csv wants GAME,DAYS,FILE: " << *value << "\n";
             return 2;
         }
-        return qivra::WriteHistoryCsvCommand(value->substr(0, first), value->substr(first + 1, second - first - 1),
-                                             value->substr(second + 1), qivra::ResultsService::Options{}.seed,
-                                             std::cerr, bias);
+        return qivra::WriteHistoryCsvCommand(
+            value->substr(0, first), value->substr(first + 1, second - first - 1), value->substr(second + 1),
+            qivra::ResultsService::Options{}.seed, std::cerr, bias);
     }
 
     int port = QIVRA_SERVICE_PORT;
     const std::string bind = line.Value("bind").value_or("127.0.0.1");
     if (const auto value = line.Value("port")) {
-        if (!qivra::IsIntegerText(*value) || qivra::Trim(*value).size() > 5 || qivra::IntegerValue(*value) < 0 ||
-            qivra::IntegerValue(*value) > 65535) {
+        if (!qivra::IsIntegerText(*value) || qivra::Trim(*value).size() > 5 ||
+            qivra::IntegerValue(*value) < 0 || qivra::IntegerValue(*value) > 65535) {
             std::cerr << "qivra28-service: not a port: " << *value << "\n";
             return 2;
         }

@@ -85,10 +85,14 @@ int ResultsService::Start(const std::string& host, int port) {
     auto server = std::make_unique<httplib::Server>();
     // Idle keep-alive connections hold a worker until this runs out; keep Stop() quick.
     server->set_keep_alive_timeout(1);
-    server->Get(kConfigPath, [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, -1); });
-    server->Get(FeedPath(0), [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, 0); });
-    server->Get(FeedPath(1), [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, 1); });
-    server->Get(kDownloadPath, [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, 2); });
+    server->Get(kConfigPath,
+                [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, -1); });
+    server->Get(FeedPath(0),
+                [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, 0); });
+    server->Get(FeedPath(1),
+                [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, 1); });
+    server->Get(kDownloadPath,
+                [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, 2); });
     server->set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
 
     int bound = port;
@@ -109,7 +113,8 @@ int ResultsService::Start(const std::string& host, int port) {
     httplib::Server* raw = server.get();
     listener_ = std::thread([raw] { raw->listen_after_bind(); });
     // stop() is a no-op until the accept loop runs; wait for it so an early Stop() cannot hang.
-    for (int i = 0; i < 5000 && !raw->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !raw->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_ = std::move(server);
     return bound;
 }
@@ -222,10 +227,11 @@ void ResultsService::Serve(const httplib::Request& req, httplib::Response& res, 
     FaultPlan base;
     if (endpoint == -1) base = state.configFault;
     if (endpoint == 0 || endpoint == 1) base = state.feedFault[endpoint];
-    const FaultPlan fault = ApplyFaultParameters(base, [&req](const std::string& key) -> std::optional<std::string> {
-        if (!req.has_param(key)) return std::nullopt;
-        return req.get_param_value(key);
-    });
+    const FaultPlan fault =
+        ApplyFaultParameters(base, [&req](const std::string& key) -> std::optional<std::string> {
+            if (!req.has_param(key)) return std::nullopt;
+            return req.get_param_value(key);
+        });
 
     if (fault.delaySeconds > 0 && !Pause(std::chrono::seconds(fault.delaySeconds))) {
         res.status = 503;
@@ -271,12 +277,13 @@ void ResultsService::Serve(const httplib::Request& req, httplib::Response& res, 
         if (body.empty()) body = "0\r\n";
         while (block->size() < kJunkBlockBytes) *block += body;
         const size_t total = static_cast<size_t>(fault.sizeMb) * 1024 * 1024;
-        res.set_content_provider(total, type, [this, block](size_t offset, size_t length, httplib::DataSink& sink) {
-            if (stopping_) return false;
-            const size_t at = offset % block->size();
-            const size_t n = std::min(length, block->size() - at);
-            return sink.write(block->data() + at, n);
-        });
+        res.set_content_provider(total, type,
+                                 [this, block](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     if (stopping_) return false;
+                                     const size_t at = offset % block->size();
+                                     const size_t n = std::min(length, block->size() - at);
+                                     return sink.write(block->data() + at, n);
+                                 });
         return;
     }
     if (fault.truncate) body = Truncated(std::move(body));
@@ -285,14 +292,15 @@ void ResultsService::Serve(const httplib::Request& req, httplib::Response& res, 
         const size_t step = std::max(kDripBytes, data->size() / 3000 + 1);
         const size_t steps = std::max<size_t>(1, (data->size() + step - 1) / step);
         const auto pause = std::clamp<std::chrono::milliseconds>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(kDripBudget / steps), std::chrono::milliseconds(1),
-            std::chrono::milliseconds(200));
-        res.set_content_provider(data->size(), type,
-                                 [this, data, step, pause](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     const size_t n = std::min({step, length, data->size() - offset});
-                                     if (!sink.write(data->data() + offset, n)) return false;
-                                     return Pause(pause);
-                                 });
+            std::chrono::duration_cast<std::chrono::milliseconds>(kDripBudget / steps),
+            std::chrono::milliseconds(1), std::chrono::milliseconds(200));
+        res.set_content_provider(
+            data->size(), type,
+            [this, data, step, pause](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t n = std::min({step, length, data->size() - offset});
+                if (!sink.write(data->data() + offset, n)) return false;
+                return Pause(pause);
+            });
         return;
     }
     res.set_content(body, type);
@@ -310,8 +318,8 @@ void ResultsService::Log(const httplib::Request& req, const httplib::Response& r
     // The target comes from the network; keep the log one printable line.
     for (char& c : target)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    log(LocalStamp(std::chrono::system_clock::now()) + " " + req.remote_addr + " " + req.method + " " + target + " " +
-        std::to_string(res.status) + " " + std::to_string(bytes));
+    log(LocalStamp(std::chrono::system_clock::now()) + " " + req.remote_addr + " " + req.method + " " +
+        target + " " + std::to_string(res.status) + " " + std::to_string(bytes));
 }
 
 }  // namespace qivra

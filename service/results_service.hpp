@@ -44,7 +44,8 @@ public:
         FeedZone zone;  // the clock the schedule and the published times are on
         std::string publishedVersion{kProgramVersion};
         std::string notice = "欢迎使用Qivra28，本机开奖服务已启动";
-        std::string updateNotes = "1.4.0 更新内容：\r\n1. 新增加拿大夜场28\r\n2. 倒计时更准确\r\n3. 自定义算法支持随机搜索";
+        std::string updateNotes =
+            "1.4.0 更新内容：\r\n1. 新增加拿大夜场28\r\n2. 倒计时更准确\r\n3. 自定义算法支持随机搜索";
         // Receives one line (without line end) per answered request; called from handler threads.
         std::function<void(const std::string&)> requestLog;
     };
@@ -97,7 +98,8 @@ private:
 
     State Snapshot() const;
     std::string ConfigTextFor(const State& state) const;
-    void Serve(const httplib::Request& req, httplib::Response& res, int endpoint /* -1 config, 0/1 feed, 2 page */);
+    void Serve(const httplib::Request& req, httplib::Response& res,
+               int endpoint /* -1 config, 0/1 feed, 2 page */);
     bool Pause(std::chrono::milliseconds total) const;  // false when stopped meanwhile
     void Log(const httplib::Request& req, const httplib::Response& res) const;
 

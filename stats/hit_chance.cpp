@@ -79,7 +79,9 @@ bool PeriodIsEven(std::string_view period) {
     // IsHit's test, IntegerValue(period) % 2 == 0, read off the last digit of the leading
     // integer: neither the sign nor the 32-bit wrap changes a parity.
     size_t i = 0;
-    while (i < period.size() && (period[i] == ' ' || period[i] == '\t' || period[i] == '\r' || period[i] == '\n')) ++i;
+    while (i < period.size() &&
+           (period[i] == ' ' || period[i] == '\t' || period[i] == '\r' || period[i] == '\n'))
+        ++i;
     if (i < period.size() && (period[i] == '+' || period[i] == '-')) ++i;
     char last = '0';
     for (; i < period.size() && period[i] >= '0' && period[i] <= '9'; ++i) last = period[i];

@@ -48,7 +48,8 @@ std::vector<JudgedPeriod> JudgePeriods(const DrawHistory& history, const std::ve
                                        PredictionKind kind, int first, int last) {
     std::vector<JudgedPeriod> out;
     if (first < 1 || last < first) return out;
-    const int64_t end = std::min<int64_t>({int64_t{last}, history.size(), static_cast<int64_t>(forecasts.size()) - 1});
+    const int64_t end =
+        std::min<int64_t>({int64_t{last}, history.size(), static_cast<int64_t>(forecasts.size()) - 1});
     if (end >= first) out.reserve(static_cast<size_t>(end - first + 1));
     for (int k = first; k <= last; ++k) {
         if (k > history.size() || static_cast<size_t>(k) >= forecasts.size()) break;
@@ -59,8 +60,8 @@ std::vector<JudgedPeriod> JudgePeriods(const DrawHistory& history, const std::ve
     return out;
 }
 
-std::optional<JudgedFigures> PlanFigures(const DrawHistory& history, const PlanDefinition& plan, PredictionKind kind,
-                                         int window) {
+std::optional<JudgedFigures> PlanFigures(const DrawHistory& history, const PlanDefinition& plan,
+                                         PredictionKind kind, int window) {
     if (history.size() < kMinimumPlanHistory) return std::nullopt;
     const std::vector<PlanForecast> forecasts = PlanForecasts(history, plan, kind, std::max(window, 0));
     // The periods CountHits counts.
@@ -88,7 +89,8 @@ std::optional<JudgedFigures> AlgorithmFigures(const DrawHistory& history, const 
     FormulaPositions positions{};
     for (int k = 1; k <= window; ++k) {
         LoadFormulaPositions(history, k + 1, kFormulaDraws, positions);
-        const PlanForecast f = DeriveForecast(PredictedSum(formulas, positions), kind, history.at(k + 1).period);
+        const PlanForecast f =
+            DeriveForecast(PredictedSum(formulas, positions), kind, history.at(k + 1).period);
         const DrawRecord& d = history.at(k);
         periods[static_cast<size_t>(k - 1)] = {IsHit(kind, f, d.sum, d.period), HitChance(kind, f, d.period)};
     }
@@ -120,7 +122,8 @@ std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, con
     if (!olderDraws.empty()) {
         extended = history;
         for (const DrawRecord& d : olderDraws) {
-            if (!IsOlder(d.period, extended.at(extended.size()).period)) continue;  // held already, or out of order
+            if (!IsOlder(d.period, extended.at(extended.size()).period))
+                continue;  // held already, or out of order
             extended.push_back(d);
             hasOlder = true;
         }
@@ -130,7 +133,8 @@ std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, con
     int last = draws.size() - kFormulaDraws;
     if (!hasOlder) last = std::min(last, depth);
 
-    const std::vector<PlanForecast> forecasts = CustomForecasts(draws, formulas, kind, std::max(last, window));
+    const std::vector<PlanForecast> forecasts =
+        CustomForecasts(draws, formulas, kind, std::max(last, window));
     OutOfSampleCheck check;
     check.inSample = AssessRun(JudgePeriods(draws, forecasts, kind, 1, window));
     const std::vector<JudgedPeriod> older = JudgePeriods(draws, forecasts, kind, window + 1, last);
@@ -143,7 +147,8 @@ std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, con
 double SearchThresholdChance(PredictionKind kind, int window, int criterion, int threshold) {
     static constexpr int kMetricOfCriterion[] = {0, 1, 3, 4};  // 正确, 错误, 当前连中, 当前连挂
     if (window < 1 || criterion < 0 || criterion > 3) return 0;
-    static_assert(static_cast<int>(SearchCriterion::HitRun) == 2 && static_cast<int>(SearchCriterion::MissRun) == 3);
+    static_assert(static_cast<int>(SearchCriterion::HitRun) == 2 &&
+                  static_cast<int>(SearchCriterion::MissRun) == 3);
     const std::vector<double> chances(static_cast<size_t>(window), AverageHitChance(kind));
     return ThresholdChance(chances, kMetricOfCriterion[criterion], 0, threshold);
 }

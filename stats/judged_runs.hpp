@@ -31,8 +31,8 @@ struct JudgedFigures {
 
 // A plan over the newest `window` periods: stats equal ComputeHitStats's (the same periods,
 // counted by HitWalk), nullopt when it gives nullopt.
-std::optional<JudgedFigures> PlanFigures(const DrawHistory& history, const PlanDefinition& plan, PredictionKind kind,
-                                         int window);
+std::optional<JudgedFigures> PlanFigures(const DrawHistory& history, const PlanDefinition& plan,
+                                         PredictionKind kind, int window);
 std::optional<RunSignificance> PlanSignificance(const DrawHistory& history, const PlanDefinition& plan,
                                                 PredictionKind kind, int window);
 

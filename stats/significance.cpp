@@ -25,7 +25,8 @@ double Clamp01(double p) { return std::isnan(p) ? 1.0 : std::clamp(p, 0.0, 1.0);
 std::vector<double> FigureDistribution(std::span<const double> chances, int metricIndex) {
     const size_t n = chances.size();
     switch (metricIndex) {
-        case 0: return PoissonBinomialDistribution(chances);
+        case 0:
+            return PoissonBinomialDistribution(chances);
         case 1: {
             std::vector<double> d = PoissonBinomialDistribution(chances);
             std::reverse(d.begin(), d.end());
@@ -54,7 +55,8 @@ std::vector<double> FigureDistribution(std::span<const double> chances, int metr
             out[n] = all;
             return out;
         }
-        default: return {1.0};  // the figure reads 0
+        default:
+            return {1.0};  // the figure reads 0
     }
 }
 
@@ -68,8 +70,9 @@ void BinomialDistribution(int n, double p, std::vector<double>& d) {
     }
     const double q = 1 - p;
     const int mode = std::min(n, static_cast<int>(std::floor((n + 1) * p)));
-    d[static_cast<size_t>(mode)] = std::exp(std::lgamma(n + 1.0) - std::lgamma(mode + 1.0) - std::lgamma(n - mode + 1.0) +
-                                            mode * std::log(p) + (n - mode) * std::log(q));
+    d[static_cast<size_t>(mode)] =
+        std::exp(std::lgamma(n + 1.0) - std::lgamma(mode + 1.0) - std::lgamma(n - mode + 1.0) +
+                 mode * std::log(p) + (n - mode) * std::log(q));
     const double odds = p / q;
     for (int j = mode; j < n; ++j)
         d[static_cast<size_t>(j) + 1] = d[static_cast<size_t>(j)] * (n - j) / (j + 1.0) * odds;

@@ -32,8 +32,9 @@ int AccuracyOf(const RunSignificance& run) {
 
 std::string FiguresHint(const RunSignificance& run, double adjusted) {
     if (run.periods <= 0) return "暂无可统计的期数";
-    std::string text = "准确率 " + std::to_string(AccuracyOf(run)) + "%（机会 " + PercentText(run.ChanceRate()) +
-                       "）p=" + PValueText(run.pValue) + "，校正后 " + PValueText(adjusted);
+    std::string text = "准确率 " + std::to_string(AccuracyOf(run)) + "%（机会 " +
+                       PercentText(run.ChanceRate()) + "）p=" + PValueText(run.pValue) + "，校正后 " +
+                       PValueText(adjusted);
     if (BetterThanChance(adjusted)) text += "，优于机会";
     return text;
 }
@@ -43,7 +44,8 @@ std::string SearchFiguresText(const OutOfSampleCheck& check, double byChance) {
 }
 
 std::string ByChanceHint(double byChance, uint64_t tried) {
-    return "随机达到阈值的期望个数：约" + Format("%.1f", byChance) + "个（共试" + std::to_string(tried) + "个）";
+    return "随机达到阈值的期望个数：约" + Format("%.1f", byChance) + "个（共试" + std::to_string(tried) +
+           "个）";
 }
 
 }  // namespace qivra

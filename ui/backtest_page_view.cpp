@@ -12,13 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValueAxis>
-
 #include <algorithm>
 #include <string>
 
-#include "ui/controls.hpp"
 #include "core/games.hpp"
 #include "plans/play_types.hpp"
+#include "ui/controls.hpp"
 #include "ui/layout_table.hpp"
 #include "ui/qt_support.hpp"
 #include "ui/window_views.hpp"
@@ -33,7 +32,19 @@ std::vector<ControlRow> PageRows(const std::string& p) {
     return {
         // name, kind, parent, left, top, width, height, text, flags, text colour, background, items, selected
         {"回测透明标签1", TransLabel, p, 8, 40, 64, 24, "开奖："},
-        {"回测组合框1", ComboBox, p, 72, 40, 144, 25, "", 0, {}, {}, GameNames(), GameNumber(GameIndex::Canada28)},
+        {"回测组合框1",
+         ComboBox,
+         p,
+         72,
+         40,
+         144,
+         25,
+         "",
+         0,
+         {},
+         {},
+         GameNames(),
+         GameNumber(GameIndex::Canada28)},
         {"回测透明标签2", TransLabel, p, 8, 72, 64, 24, "对象："},
         {"回测组合框2", ComboBox, p, 72, 72, 232, 25},
         {"回测透明标签3", TransLabel, p, 8, 104, 64, 24, "玩法："},
@@ -171,7 +182,8 @@ void BacktestCharts::ShowRolling(const RollingSeries& series, const QString& tit
     chart->setTitle(title);
     const auto axes = chart->axes(Qt::Horizontal);
     if (!axes.isEmpty() && !series.accuracy.empty())
-        axes.first()->setRange(series.accuracy.front().x(), std::max(series.accuracy.back().x(), series.accuracy.front().x() + 1));
+        axes.first()->setRange(series.accuracy.front().x(),
+                               std::max(series.accuracy.back().x(), series.accuracy.front().x() + 1));
 }
 
 void BacktestCharts::ShowSums(const std::array<double, 28>& observed, const std::array<double, 28>& chance) {

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
-
 #include <array>
 #include <vector>
 
@@ -65,11 +64,11 @@ private:
 };
 
 struct BacktestPageView {
-    int pageIndex = -1;              // the page's index in 选择夹1
+    int pageIndex = -1;  // the page's index in 选择夹1
     QWidget* page = nullptr;
-    QComboBox* game = nullptr;       // 回测组合框1 开奖
-    QComboBox* subject = nullptr;    // 回测组合框2 计划或算法
-    QComboBox* kind = nullptr;       // 回测组合框3 玩法
+    QComboBox* game = nullptr;             // 回测组合框1 开奖
+    QComboBox* subject = nullptr;          // 回测组合框2 计划或算法
+    QComboBox* kind = nullptr;             // 回测组合框3 玩法
     QRadioButton* rangeLast = nullptr;     // 回测单选框1 最近…期
     QLineEdit* lastCount = nullptr;        // 回测编辑框1
     QRadioButton* rangeBetween = nullptr;  // 回测单选框2 日期…至…

@@ -1,20 +1,19 @@
 #include "ui/controls.hpp"
 
-#include <algorithm>
-
 #include <QAccessible>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLinearGradient>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <algorithm>
 
 #include "ui/keyboard_access.hpp"
 #include "ui/qt_support.hpp"
@@ -104,7 +103,8 @@ protected:
 };
 }  // namespace
 
-TabBox::TabBox(QWidget* parent) : QWidget(parent), bar_(new FixedHeightTabBar(this)), pages_(new QStackedWidget(this)) {
+TabBox::TabBox(QWidget* parent)
+    : QWidget(parent), bar_(new FixedHeightTabBar(this)), pages_(new QStackedWidget(this)) {
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
     bar_->setUsesScrollButtons(true);
@@ -176,7 +176,9 @@ QString StatusStrip::PartText(int index) const {
     return part ? part->text() : QString();
 }
 
-QLabel* StatusStrip::Part(int index) const { return index >= 0 && index < parts_.size() ? parts_[index] : nullptr; }
+QLabel* StatusStrip::Part(int index) const {
+    return index >= 0 && index < parts_.size() ? parts_[index] : nullptr;
+}
 
 ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
@@ -187,10 +189,9 @@ ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(NoEditTriggers);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-                Q_EMIT currentRowChanged(current ? indexOfTopLevelItem(current) : -1);
-            });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+        Q_EMIT currentRowChanged(current ? indexOfTopLevelItem(current) : -1);
+    });
     // A row selected without moving the current row (assistive technology selects this way)
     // becomes the current row, as a click makes it.
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -309,7 +310,8 @@ QImage MakeBannerImage(int width, int height) {
 
     p.setFont(LayoutFont(44, true));
     p.setPen(QColor(255, 255, 255));
-    p.drawText(QRect(24, 0, 260, image.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Qivra28"));
+    p.drawText(QRect(24, 0, 260, image.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Qivra28"));
 
     // Three drawn balls, a plus sign between them and the sum.
     const int texts[] = {3, 5, 8};
@@ -327,7 +329,8 @@ QImage MakeBannerImage(int width, int height) {
         p.setPen(QColor(90, 30, 0));
         p.drawText(QRect(x - r, cy - r, 2 * r, 2 * r), Qt::AlignCenter, QString::number(texts[i]));
         p.setPen(QColor(255, 255, 255));
-        p.drawText(QRect(x + r, cy - r, 30, 2 * r), Qt::AlignCenter, i < 2 ? QStringLiteral("+") : QStringLiteral("="));
+        p.drawText(QRect(x + r, cy - r, 30, 2 * r), Qt::AlignCenter,
+                   i < 2 ? QStringLiteral("+") : QStringLiteral("="));
         x += 2 * r + 30;
     }
     p.setBrush(QColor(200, 20, 40));

@@ -14,9 +14,10 @@ using namespace colours;
 const std::vector<ControlRow>& DrawPopup::Layout() {
     // 标签1 is wider than the window on purpose: the window clips it.
     static const std::vector<ControlRow> rows = {
-        {"标签1", Label, "", 0, 0, 392, 32, "  Qivra28开奖提示:  双击关闭 10s后自动关闭", kH16 | kLeftAligned | kHandCursor,
-         kWhite, kTeal},
-        {"透明标签1", TransLabel, "", 8, 40, 208, 32, std::string(GameOf(GameIndex::Pc28).shortName) + " 第000000期", kH16, kWhite},
+        {"标签1", Label, "", 0, 0, 392, 32, "  Qivra28开奖提示:  双击关闭 10s后自动关闭",
+         kH16 | kLeftAligned | kHandCursor, kWhite, kTeal},
+        {"透明标签1", TransLabel, "", 8, 40, 208, 32,
+         std::string(GameOf(GameIndex::Pc28).shortName) + " 第000000期", kH16, kWhite},
         {"标签2", Label, "", 8, 80, 304, 32, "0 + 0 + 0 = 00 小双", kH20 | kLeftAligned, kWhite, kDarkGrey},
         {"透明标签2", TransLabel, "", 8, 120, 304, 32, "历史：00 00 00 00 00 00 00 00 00 00", kH16, kWhite},
     };

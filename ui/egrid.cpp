@@ -46,8 +46,12 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
 
-    bool Contains(int row, int column) const { return row >= 0 && row < rows_ && column >= 0 && column < columns_; }
-    Cell& At(int row, int column) { return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)]; }
+    bool Contains(int row, int column) const {
+        return row >= 0 && row < rows_ && column >= 0 && column < columns_;
+    }
+    Cell& At(int row, int column) {
+        return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+    }
     const Cell& At(int row, int column) const {
         return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
     }
@@ -86,7 +90,8 @@ public:
         const int keep = std::min(columns, columns_);
         for (int r = 0; r < rows_; ++r)
             for (int c = 0; c < keep; ++c)
-                next[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = std::move(At(r, c));
+                next[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] =
+                    std::move(At(r, c));
         if (columns > columns_) {
             beginInsertColumns({}, columns_, columns - 1);
             cells_ = std::move(next);
@@ -198,7 +203,9 @@ QColor EGrid::CellBackground(int row, int column) const {
     return Contains(row, column) ? model_->At(row, column).background : QColor();
 }
 
-bool EGrid::CellBold(int row, int column) const { return Contains(row, column) && model_->At(row, column).bold; }
+bool EGrid::CellBold(int row, int column) const {
+    return Contains(row, column) && model_->At(row, column).bold;
+}
 
 int EGrid::CellFontHeight(int row, int column) const {
     return Contains(row, column) ? model_->At(row, column).fontHeight : 0;

@@ -32,11 +32,11 @@ public:
     void SetCellText(int row, int column, const QString& text);
     QString CellText(int row, int column) const;
     void SetCellTextColour(int row, int column, const QColor& colour);
-    QColor CellTextColour(int row, int column) const;   // black unless set
+    QColor CellTextColour(int row, int column) const;  // black unless set
     void SetCellBackground(int row, int column, const QColor& colour);
-    QColor CellBackground(int row, int column) const;   // invalid while the grid's default shows
+    QColor CellBackground(int row, int column) const;  // invalid while the grid's default shows
     bool CellBold(int row, int column) const;
-    int CellFontHeight(int row, int column) const;      // pixels
+    int CellFontHeight(int row, int column) const;  // pixels
     Qt::Alignment CellAlignment(int row, int column) const;
 
     // Inclusive ranges (row1, column1)..(row2, column2). The part past the grid is clipped;

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-
 #include "ui/keyboard_access.hpp"
 
 namespace qivra {

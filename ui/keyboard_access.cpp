@@ -5,7 +5,6 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
-
 #include <map>
 #include <mutex>
 #include <string>
@@ -100,38 +99,55 @@ protected:
 // Names for the controls that show no text of their own, by layout name.
 const std::map<std::string, const char*>& Names() {
     static const std::map<std::string, const char*> names = {
-        {"外形框1", "最新开奖"},      {"外形框2", "公告栏"},          {"外形框3", "免费计划说明"},
-        {"外形框5", "选项栏"},        {"外形框6", "会员计划统计"},    {"外形框7", "算法说明"},
-        {"图片框1", "横幅图片"},      {"编辑框1", "期数"},            {"编辑框2", "更新说明"},
-        {"编辑框3", "标记数值"},      {"编辑框4", "连开期数"},        {"编辑框5", "算法公式一"},
-        {"编辑框6", "算法公式二"},    {"编辑框7", "算法公式三"},      {"编辑框8", "算法名称"},
-        {"编辑框9", "搜索条件数值"},  {"组合框1", "选择开奖"},        {"组合框2", "标记项目"},
-        {"组合框3", "标记比较"},      {"组合框4", "标记统计期数"},    {"组合框5", "算法统计期数"},
-        {"组合框6", "算法生成方式"},  {"组合框7", "搜索条件"},        {"高级表格1", "历史开奖表"},
-        {"高级表格2", "免费计划表"},  {"高级表格3", "走势表"},        {"高级表格4", "会员计划表"},
-        {"高级表格5", "自定义算法表"}, {"超级列表框1", "开奖统计列表"}, {"超级列表框2", "算法列表"},
-        {"选择夹1", "功能页"},        {"状态条1", "状态栏"},          {"颜色选择器1", "标记颜色"},
-        {"组合框20", "检验玩法"},     {"组合框21", "检验期数"},       {"标签20", "检验摘要"},
-        {"统计表格1", "统计检验表"},
-        {"回测组合框1", "回测开奖"},  {"回测组合框2", "回测对象"},     {"回测组合框3", "回测玩法"},
-        {"回测编辑框1", "最近期数"},  {"回测编辑框2", "起始日期"},     {"回测编辑框3", "结束日期"},
-        {"回测编辑框4", "滚动窗口"},  {"回测标签1", "回测结果"},       {"回测标签2", "档案信息"},
+        {"外形框1", "最新开奖"},         {"外形框2", "公告栏"},
+        {"外形框3", "免费计划说明"},     {"外形框5", "选项栏"},
+        {"外形框6", "会员计划统计"},     {"外形框7", "算法说明"},
+        {"图片框1", "横幅图片"},         {"编辑框1", "期数"},
+        {"编辑框2", "更新说明"},         {"编辑框3", "标记数值"},
+        {"编辑框4", "连开期数"},         {"编辑框5", "算法公式一"},
+        {"编辑框6", "算法公式二"},       {"编辑框7", "算法公式三"},
+        {"编辑框8", "算法名称"},         {"编辑框9", "搜索条件数值"},
+        {"组合框1", "选择开奖"},         {"组合框2", "标记项目"},
+        {"组合框3", "标记比较"},         {"组合框4", "标记统计期数"},
+        {"组合框5", "算法统计期数"},     {"组合框6", "算法生成方式"},
+        {"组合框7", "搜索条件"},         {"高级表格1", "历史开奖表"},
+        {"高级表格2", "免费计划表"},     {"高级表格3", "走势表"},
+        {"高级表格4", "会员计划表"},     {"高级表格5", "自定义算法表"},
+        {"超级列表框1", "开奖统计列表"}, {"超级列表框2", "算法列表"},
+        {"选择夹1", "功能页"},           {"状态条1", "状态栏"},
+        {"颜色选择器1", "标记颜色"},     {"组合框20", "检验玩法"},
+        {"组合框21", "检验期数"},        {"标签20", "检验摘要"},
+        {"统计表格1", "统计检验表"},     {"回测组合框1", "回测开奖"},
+        {"回测组合框2", "回测对象"},     {"回测组合框3", "回测玩法"},
+        {"回测编辑框1", "最近期数"},     {"回测编辑框2", "起始日期"},
+        {"回测编辑框3", "结束日期"},     {"回测编辑框4", "滚动窗口"},
+        {"回测标签1", "回测结果"},       {"回测标签2", "档案信息"},
     };
     return names;
 }
 
 const char* KindName(ControlKind kind) {
     switch (kind) {
-        case ControlKind::ShapeBox: return "分组框";
-        case ControlKind::EditBox: return "编辑框";
-        case ControlKind::ComboBox: return "下拉框";
-        case ControlKind::ColorPicker: return "颜色选择";
-        case ControlKind::EGrid: return "表格";
-        case ControlKind::ListView: return "列表";
-        case ControlKind::PicBox: return "图片";
-        case ControlKind::StatusBar: return "状态栏";
-        case ControlKind::Tab: return "选项卡";
-        default: return nullptr;  // shows its own text
+        case ControlKind::ShapeBox:
+            return "分组框";
+        case ControlKind::EditBox:
+            return "编辑框";
+        case ControlKind::ComboBox:
+            return "下拉框";
+        case ControlKind::ColorPicker:
+            return "颜色选择";
+        case ControlKind::EGrid:
+            return "表格";
+        case ControlKind::ListView:
+            return "列表";
+        case ControlKind::PicBox:
+            return "图片";
+        case ControlKind::StatusBar:
+            return "状态栏";
+        case ControlKind::Tab:
+            return "选项卡";
+        default:
+            return nullptr;  // shows its own text
     }
 }
 

@@ -29,7 +29,8 @@ QWidget* MakeLabel(const ControlRow& row, QWidget* parent) {
     // Before the caption: the label is announced as clickable from the first.
     if (row.flags & kHandCursor) label->SetClickable(true);
     label->SetCaption(ToQString(row.text));
-    Qt::Alignment align = row.kind == ControlKind::Label && !(row.flags & kLeftAligned) ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment align =
+        row.kind == ControlKind::Label && !(row.flags & kLeftAligned) ? Qt::AlignHCenter : Qt::AlignLeft;
     if (row.flags & kMultiLine) {
         label->setWordWrap(true);
         align |= Qt::AlignTop;
@@ -45,7 +46,8 @@ QWidget* MakeEdit(const ControlRow& row, QWidget* parent) {
     if (row.flags & kMultiLine) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit->setTabChangesFocus(true);  // Tab moves on, as from every other box, rather than trapping the keyboard
+        edit->setTabChangesFocus(
+            true);  // Tab moves on, as from every other box, rather than trapping the keyboard
         edit->setPlainText(ToQString(row.text));
         return edit;
     }
@@ -93,7 +95,8 @@ QWidget* MakeListView(const ControlRow& row, QWidget* parent) {
     QList<int> widths;
     ColumnsOf(row, titles, widths);
     list->SetColumns(titles, widths);
-    for (const QString& first : Pieces(row.text)) list->SetCellText(list->InsertRow(list->RowCount()), 0, first);
+    for (const QString& first : Pieces(row.text))
+        list->SetCellText(list->InsertRow(list->RowCount()), 0, first);
     return list;
 }
 
@@ -118,7 +121,8 @@ QWidget* MakeTab(const ControlRow& row, QWidget* parent) {
     auto* tabs = new TabBox(parent);
     const QStringList captions = Pieces(row.text);
     const QStringList names = Pieces(row.items);
-    for (qsizetype i = 0; i < captions.size(); ++i) tabs->AddPage(captions[i], i < names.size() ? names[i] : QString());
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        tabs->AddPage(captions[i], i < names.size() ? names[i] : QString());
     // Sized now, so the pages sit in place (and report their geometry) before the first show.
     tabs->resize(row.width, row.height);
     tabs->PlaceParts();
@@ -211,7 +215,8 @@ void BuildControls(QWidget* window, const std::vector<ControlRow>& rows) {
         if (auto* button = qobject_cast<QAbstractButton*>(w)) MakeEnterClick(button);
         w->setFont(LayoutFont(FontHeightOf(row), (row.flags & kBold) != 0));
         w->setGeometry(row.left, row.top - topShift, row.width, row.height);
-        if (row.textColour && row.kind != ControlKind::HyperLinker) SetTextColour(w, ToQColor(*row.textColour));
+        if (row.textColour && row.kind != ControlKind::HyperLinker)
+            SetTextColour(w, ToQColor(*row.textColour));
         if (row.flags & kHandCursor) w->setCursor(Qt::PointingHandCursor);
         if (row.flags & kDisabled) w->setEnabled(false);
         if (row.flags & kHidden) w->hide();

@@ -34,18 +34,18 @@ enum class ControlKind {
 
 // State and style flags of a row.
 enum ControlFlag : unsigned {
-    kTicked = 1u << 0,       // CheckBox ticked, RadioBox selected
+    kTicked = 1u << 0,  // CheckBox ticked, RadioBox selected
     kDisabled = 1u << 1,
     kHidden = 1u << 2,
     kBold = 1u << 3,
-    kH14 = 1u << 4,          // font pixel heights other than 12
+    kH14 = 1u << 4,  // font pixel heights other than 12
     kH16 = 1u << 5,
     kH20 = 1u << 6,
-    kMultiLine = 1u << 7,    // EditBox with a vertical scroll bar; Label wrapping at the top
-    kIntegerOnly = 1u << 8,  // EditBox
-    kSpinArrows = 1u << 9,   // EditBox, with kIntegerOnly
-    kCentred = 1u << 10,     // EditBox text centred
-    kLeftAligned = 1u << 11, // Label (labels are centred otherwise)
+    kMultiLine = 1u << 7,     // EditBox with a vertical scroll bar; Label wrapping at the top
+    kIntegerOnly = 1u << 8,   // EditBox
+    kSpinArrows = 1u << 9,    // EditBox, with kIntegerOnly
+    kCentred = 1u << 10,      // EditBox text centred
+    kLeftAligned = 1u << 11,  // Label (labels are centred otherwise)
     kHandCursor = 1u << 12,
 };
 

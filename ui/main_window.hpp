@@ -31,11 +31,11 @@ public:
 
     const MainWindowView& View() const { return view_; }
     TabBox* Tabs() const { return view_.tabs; }  // 选择夹1
-    QTimer* Clock() const;             // 时钟1, stopped until the refresh pass starts it
-    BalloonTip* Balloon() const;       // 气球提示框1
-    QMenu* AlgorithmMenu() const;      // 弹出菜单1 "&算法"
-    QAction* DeleteAlgorithmAction() const;  // "删除该算法"
-    QAction* ClearAlgorithmsAction() const;  // "清空算法列表"
+    QTimer* Clock() const;                       // 时钟1, stopped until the refresh pass starts it
+    BalloonTip* Balloon() const;                 // 气球提示框1
+    QMenu* AlgorithmMenu() const;                // 弹出菜单1 "&算法"
+    QAction* DeleteAlgorithmAction() const;      // "删除该算法"
+    QAction* ClearAlgorithmsAction() const;      // "清空算法列表"
 
 Q_SIGNALS:
     // The window is closing or being destroyed; the program ends on it. Emitted once.

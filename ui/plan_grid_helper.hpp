@@ -41,9 +41,9 @@ public:
     void SetCellTextColour(int row, int column, const QColor& colour);
     void SetCellTextColour(int row, int column, Rgb colour) override;
     void SetCellBackground(int row, int column, const QColor& colour);
-    void CellTextRed(int row, int column);        // (255, 0, 0): a right item
+    void CellTextRed(int row, int column);  // (255, 0, 0): a right item
     void CellBackgroundRed(int row, int column);
-    void CellTextGreen(int row, int column);      // (0, 128, 0): a wrong item
+    void CellTextGreen(int row, int column);  // (0, 128, 0): a wrong item
     void SetRangeTextColour(int row1, int column1, int row2, int column2, const QColor& colour);
 
     // Texts of columns a and b over rows 0 .. n - 1, clipped to the grid's rows.

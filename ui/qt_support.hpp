@@ -22,9 +22,9 @@ QFont LayoutFont(int pixelHeight = 12, bool bold = false);
 
 inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 inline Rgb ToRgb(const QColor& c) {
-    return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue())};
+    return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+               static_cast<uint8_t>(c.blue())};
 }
-
 
 // Foreground and background of a plain widget through its palette (cheap, readable back).
 void SetTextColour(QWidget* w, const QColor& colour);

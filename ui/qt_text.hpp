@@ -2,7 +2,6 @@
 // The one bridge between the pure layers' UTF-8 std::string and Qt's QString.
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,6 @@
 #include "ui/sort_table.hpp"
 
 #include <QHeaderView>
-
 #include <cmath>
 #include <limits>
 
@@ -74,7 +73,8 @@ void SortTable::SetRows(const std::vector<SortTableRow>& rows) {
                 cell = new SortItem;
                 setItem(r, c, cell);
             }
-            cell->Show(static_cast<size_t>(c) < row.cells.size() ? row.cells[static_cast<size_t>(c)] : empty, row.background);
+            cell->Show(static_cast<size_t>(c) < row.cells.size() ? row.cells[static_cast<size_t>(c)] : empty,
+                       row.background);
         }
     }
     setSortingEnabled(true);

@@ -5,15 +5,14 @@
 #include <QColor>
 #include <QString>
 #include <QTableWidget>
-
 #include <optional>
 #include <vector>
 
 namespace qivra {
 
 struct SortTableCell {
-    QString text;                // shown as plain text
-    std::optional<double> key;   // the value the column sorts by; none: sorts by the text
+    QString text;               // shown as plain text
+    std::optional<double> key;  // the value the column sorts by; none: sorts by the text
 };
 
 struct SortTableRow {

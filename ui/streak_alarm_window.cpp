@@ -12,7 +12,8 @@ using namespace colours;
 
 const std::vector<ControlRow>& StreakAlarmWindow::Layout() {
     static const std::vector<ControlRow> rows = {
-        {"透明标签1", TransLabel, "", 8, 8, 328, 376, "火车报警：\r\n\r\n首次打开请先刷新一下软件", kH16 | kBold | kMultiLine, kBlue},
+        {"透明标签1", TransLabel, "", 8, 8, 328, 376, "火车报警：\r\n\r\n首次打开请先刷新一下软件",
+         kH16 | kBold | kMultiLine, kBlue},
         {"选择框34", CheckBox, "", 8, 392, 136, 24, "弹窗内容闪烁提示", 0, {}, kWhite},
         {"选择框1", CheckBox, "", 152, 392, 80, 24, "窗口置顶", 0, {}, kWhite},
         {"按钮1", Button, "", 248, 384, 72, 32, "关闭"},

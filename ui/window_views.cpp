@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <string>
 
 #include "ui/controls.hpp"
@@ -21,7 +20,8 @@ namespace {
 // The one place a control is looked up by its layout name.
 template <class T>
 T* Require(const QWidget& window, const std::string& name) {
-    QWidget* found = window.findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    QWidget* found =
+        window.findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     if (!found) throw LayoutError("layout row " + name + " is missing");
     T* typed = dynamic_cast<T*>(found);
     if (!typed)
@@ -37,7 +37,8 @@ std::string Numbered(const char* stem, int n) { return stem + std::to_string(n);
 MainWindowView ResolveMainWindowView(const QWidget& w) {
     MainWindowView v;
     v.caption = Require<ClickLabel>(w, "标签1");
-    for (int i = 0; i < 3; ++i) v.digits[static_cast<size_t>(i)] = Require<ClickLabel>(w, Numbered("标签", 2 + i));
+    for (int i = 0; i < 3; ++i)
+        v.digits[static_cast<size_t>(i)] = Require<ClickLabel>(w, Numbered("标签", 2 + i));
     v.sum = Require<ClickLabel>(w, "标签5");
     v.countdown = Require<ClickLabel>(w, "标签7");
     v.notice = Require<ClickLabel>(w, "标签8");
@@ -71,14 +72,16 @@ MainWindowView ResolveMainWindowView(const QWidget& w) {
     v.streakSound = Require<QCheckBox>(w, "选择框6");
     v.streakBalloon = Require<QCheckBox>(w, "选择框8");
     v.streakByFamily = Require<QRadioButton>(w, "单选框1");
-    for (int i = 0; i < 7; ++i) v.streakFamilies[static_cast<size_t>(i)] = Require<QCheckBox>(w, Numbered("选择框", 9 + i));
+    for (int i = 0; i < 7; ++i)
+        v.streakFamilies[static_cast<size_t>(i)] = Require<QCheckBox>(w, Numbered("选择框", 9 + i));
     v.streakPairs = Require<QCheckBox>(w, "选择框16");
 
     v.statsWindow = Require<QComboBox>(w, "组合框5");
     v.generatorMode = Require<QComboBox>(w, "组合框6");
     v.searchCriterion = Require<QComboBox>(w, "组合框7");
     v.searchThreshold = Require<QLineEdit>(w, "编辑框9");
-    for (int i = 0; i < 3; ++i) v.formulas[static_cast<size_t>(i)] = Require<QLineEdit>(w, Numbered("编辑框", 5 + i));
+    for (int i = 0; i < 3; ++i)
+        v.formulas[static_cast<size_t>(i)] = Require<QLineEdit>(w, Numbered("编辑框", 5 + i));
     v.algorithmName = Require<QLineEdit>(w, "编辑框8");
     v.algorithms = Require<ReportListView>(w, "超级列表框2");
     v.customGrid = Require<EGrid>(w, "高级表格5");
@@ -90,7 +93,8 @@ MainWindowView ResolveMainWindowView(const QWidget& w) {
 
     // Which 超级链接框n is which: the layout's numbering, known here alone.
     auto links = [&w](auto& group, auto numberAt) {
-        for (size_t i = 0; i < group.size(); ++i) group[i] = Require<HyperLinker>(w, Numbered("超级链接框", numberAt(i)));
+        for (size_t i = 0; i < group.size(); ++i)
+            group[i] = Require<HyperLinker>(w, Numbered("超级链接框", numberAt(i)));
     };
     auto from = [](int first) { return [first](size_t i) { return first + static_cast<int>(i); }; };
     links(v.freePlanLinks, from(1));

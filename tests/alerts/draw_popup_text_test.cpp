@@ -1,7 +1,8 @@
 #include "alerts/draw_popup_text.hpp"
-#include "history_fixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include "history_fixture.hpp"
 
 namespace qivra {
 namespace {

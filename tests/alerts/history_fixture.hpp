@@ -1,11 +1,11 @@
 #pragma once
 // Small histories for the alert tests, newest draw first.
 
-#include "core/draw.hpp"
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "core/draw.hpp"
 
 namespace qivra::test {
 
@@ -14,7 +14,8 @@ using Digits = std::array<int, 3>;
 inline DrawHistory HistoryOf(const std::vector<Digits>& newestFirst) {
     DrawHistory h;
     int period = 1000 + static_cast<int>(newestFirst.size());
-    for (const Digits& d : newestFirst) h.push_back(DrawRecord::Make(std::to_string(period--), "12:00", d[0], d[1], d[2]));
+    for (const Digits& d : newestFirst)
+        h.push_back(DrawRecord::Make(std::to_string(period--), "12:00", d[0], d[1], d[2]));
     return h;
 }
 

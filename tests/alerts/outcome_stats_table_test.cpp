@@ -1,9 +1,10 @@
 #include "alerts/outcome_stats_table.hpp"
-#include "history_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "history_fixture.hpp"
 
 namespace qivra {
 namespace {
@@ -12,7 +13,8 @@ using test::HistoryOf;
 using test::HistoryOfSums;
 
 // The rows a test expects to be non-zero, by caption; every other row must read "0" / "0%".
-void ExpectRows(const std::array<OutcomeRow, kOutcomeRowCount>& rows, const std::map<std::string, OutcomeRow>& nonZero) {
+void ExpectRows(const std::array<OutcomeRow, kOutcomeRowCount>& rows,
+                const std::map<std::string, OutcomeRow>& nonZero) {
     for (int r = 0; r < kOutcomeRowCount; ++r) {
         const std::string& caption = OutcomeRowCaptions()[r];
         SCOPED_TRACE(caption);
@@ -35,8 +37,9 @@ TEST(OutcomeStats, CaptionsInRowOrder) {
 
 TEST(OutcomeStats, AllSumsThirteen) {
     const OutcomeRow all{"100", "100%"};
-    ExpectRows(UpdateOutcomeStats(HistoryOfSums(std::vector<int>(110, 13)), 100),
-               {{"小", all}, {"单", all}, {"中", all}, {"小单", all}, {"3N1", all}, {"4N1", all}, {"5N3", all}});
+    ExpectRows(
+        UpdateOutcomeStats(HistoryOfSums(std::vector<int>(110, 13)), 100),
+        {{"小", all}, {"单", all}, {"中", all}, {"小单", all}, {"3N1", all}, {"4N1", all}, {"5N3", all}});
 }
 
 TEST(OutcomeStats, BigEvenAndTripleNineCountInTheirRows) {

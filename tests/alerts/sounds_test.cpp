@@ -1,9 +1,9 @@
 #include "alerts/sounds.hpp"
-#include "alerts/wav_image.hpp"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,9 @@
 #include <numbers>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "alerts/wav_image.hpp"
 
 namespace qivra {
 namespace {
@@ -22,8 +23,12 @@ namespace {
 uint32_t Read32(std::span<const uint8_t> b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint16_t Read16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-std::string Tag(std::span<const uint8_t> b, size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+uint16_t Read16(std::span<const uint8_t> b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::string Tag(std::span<const uint8_t> b, size_t at) {
+    return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 struct Chunk {
     std::string id;
@@ -146,7 +151,8 @@ TEST_F(SdlDecode, ImaAdpcmEncoderRoundTripsThroughSdl) {
     for (size_t i = 0; i < tone.size(); ++i) {
         const double t = static_cast<double>(i) / 22050.0;
         const double amplitude = 30000.0 * std::min(1.0, 0.05 + t * 20.0);
-        tone[i] = static_cast<int16_t>(amplitude * std::sin(2.0 * std::numbers::pi * (300.0 + 4000.0 * t) * t));
+        tone[i] =
+            static_cast<int16_t>(amplitude * std::sin(2.0 * std::numbers::pi * (300.0 + 4000.0 * t) * t));
     }
     const auto image = ImaAdpcmWavImage(22050, tone);
     EXPECT_EQ(image.size(), 60u + 4 * kImaBlockAlign);
@@ -161,7 +167,8 @@ TEST_F(SdlDecode, ImaAdpcmEncoderRoundTripsThroughSdl) {
     }
     EXPECT_GT(10.0 * std::log10(signal / noise), 20.0);  // dB
     // Each block starts from its exact header sample.
-    for (size_t b = 0; b < 4; ++b) EXPECT_EQ(d.samples[b * kImaSamplesPerBlock], tone[b * kImaSamplesPerBlock]);
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_EQ(d.samples[b * kImaSamplesPerBlock], tone[b * kImaSamplesPerBlock]);
 }
 
 TEST_F(SdlDecode, PcmImageRoundTripsExactly) {
@@ -179,7 +186,9 @@ public:
         size_t size;
         bool loop;
     };
-    void Play(std::span<const uint8_t> image, bool loop) override { requests.push_back({image.data(), image.size(), loop}); }
+    void Play(std::span<const uint8_t> image, bool loop) override {
+        requests.push_back({image.data(), image.size(), loop});
+    }
     std::vector<Request> requests;
 };
 

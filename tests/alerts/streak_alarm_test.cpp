@@ -1,8 +1,9 @@
 #include "alerts/streak_alarm.hpp"
-#include "core/text.hpp"
-#include "history_fixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include "core/text.hpp"
+#include "history_fixture.hpp"
 
 namespace qivra {
 namespace {
@@ -42,8 +43,9 @@ TEST(StreakAlarm, EachFamilyReadsItsOwnValueText) {
     const struct {
         AlarmCategory family;
         std::string value;
-    } cases[] = {{AlarmCategory::Size, "大"},    {AlarmCategory::Parity, "双"}, {AlarmCategory::Combination, "大双"},
-                 {AlarmCategory::MiddleEdge, "中"}, {AlarmCategory::Mod3, "3N1"}, {AlarmCategory::Mod4, "4N0"},
+    } cases[] = {{AlarmCategory::Size, "大"},          {AlarmCategory::Parity, "双"},
+                 {AlarmCategory::Combination, "大双"}, {AlarmCategory::MiddleEdge, "中"},
+                 {AlarmCategory::Mod3, "3N1"},         {AlarmCategory::Mod4, "4N0"},
                  {AlarmCategory::Mod5, "5N1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -54,8 +56,8 @@ TEST(StreakAlarm, EachFamilyReadsItsOwnValueText) {
 TEST(StreakAlarm, ReportsFamiliesInOrderWithTheirOwnRuns) {
     // Newest 15 (大单 中 3N0 4N3 5N0), then 17, 19: 大 and 单 run 3, 大单 runs 3, 中 runs 2.
     const DrawHistory h = HistoryOfSums({15, 17, 19, 2});
-    const std::string expected = Line("大", 3) + Line("单", 3) + Line("大单", 3) + Line("中", 2) + Line("3N0", 1) +
-                                 Line("4N3", 1) + Line("5N0", 1);
+    const std::string expected = Line("大", 3) + Line("单", 3) + Line("大单", 3) + Line("中", 2) +
+                                 Line("3N0", 1) + Line("4N3", 1) + Line("5N0", 1);
     EXPECT_EQ(ScanStreaks(h, AllFamilies(0)), expected);
 }
 
@@ -78,7 +80,9 @@ TEST(StreakAlarm, TripleNeitherExtendsNorEndsARunOfPairs) {
         std::vector<test::Digits> draws;
         std::string expected;
     } cases[] = {
-        {"pair, triple, pair, plain", {{1, 1, 5}, {4, 4, 4}, {7, 2, 7}, {1, 2, 3}, {3, 3, 8}}, Line("对子", 2)},
+        {"pair, triple, pair, plain",
+         {{1, 1, 5}, {4, 4, 4}, {7, 2, 7}, {1, 2, 3}, {3, 3, 8}},
+         Line("对子", 2)},
         {"newest triple", {{4, 4, 4}, {1, 1, 5}, {2, 2, 6}}, ""},
         {"newest plain", {{1, 2, 3}, {1, 1, 5}}, ""},
         {"triples to the end", {{5, 5, 1}, {0, 0, 0}, {9, 9, 9}}, Line("对子", 1)},

@@ -1,15 +1,16 @@
+#include "app/alert_views.hpp"
+
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QSpontaneKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTimer>
 #include <QWindow>
-
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -19,7 +20,6 @@
 #include "alerts/outcome_stats_table.hpp"
 #include "alerts/sounds.hpp"
 #include "alerts/streak_alarm.hpp"
-#include "app/alert_views.hpp"
 #include "core/classify.hpp"
 #include "program_fixture.hpp"
 #include "ui/balloon_tip.hpp"
@@ -31,16 +31,19 @@
 namespace qivra::testing {
 namespace {
 
-
 // Records which embedded sound each request names instead of playing it.
 class RecordingPlayer final : public SoundPlayer {
 public:
     void Play(std::span<const uint8_t> image, bool loop) override {
         EXPECT_FALSE(loop);
-        if (image.data() == AlarmSound().data()) played.push_back("alarm");
-        else if (image.data() == RefreshSound().data()) played.push_back("refresh");
-        else if (image.data() == PopupSound().data()) played.push_back("popup");
-        else played.push_back("other");
+        if (image.data() == AlarmSound().data())
+            played.push_back("alarm");
+        else if (image.data() == RefreshSound().data())
+            played.push_back("refresh");
+        else if (image.data() == PopupSound().data())
+            played.push_back("popup");
+        else
+            played.push_back("other");
     }
     std::vector<std::string> played;
 };
@@ -131,7 +134,8 @@ TEST_F(AlertViewsTest, FirstRefreshAnnouncesTheDrawWithTextsPlaceAndSounds) {
     EXPECT_EQ(popupControl("透明标签2")->Caption().toStdString(), expected.historyLine);
     EXPECT_EQ(popupControl("标签1")->Caption(), ToQString(kPopupLayoutTitle));
 
-    const Point at = PopupPosition(Screen().width(), Screen().height(), DrawPopup::kWidth, DrawPopup::kHeight);
+    const Point at =
+        PopupPosition(Screen().width(), Screen().height(), DrawPopup::kWidth, DrawPopup::kHeight);
     EXPECT_EQ(popup()->pos(), QPoint(at.x, at.y));
     EXPECT_TRUE(popup()->windowFlags() & Qt::WindowStaysOnTopHint);
     // The popup's sound when it is filled, the refresh's at the end of the pass.
@@ -221,8 +225,8 @@ TEST_F(AlertViewsTest, APopupClosesOnAClickOfItsTitleOrADoubleClick) {
         if (how == TitleDoubleClick) {
             // The double-click event alone: a click's release would close the popup first.
             const QPoint at = title->rect().center();
-            QMouseEvent twice(QEvent::MouseButtonDblClick, at, title->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                              Qt::NoModifier);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, title->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(title, &twice);
         }
         if (how == WindowDoubleClick) QTest::mouseDClick(shown.data(), Qt::LeftButton, {}, QPoint(320, 155));
@@ -317,7 +321,8 @@ TEST_F(AlertViewsTest, AlarmSoundAndBalloonFollowOnlyTheirOwnBoxes) {
         if (report.empty()) {
             EXPECT_EQ(AlarmCaptionShown(), kAlarmHeading);
         }
-        EXPECT_EQ(window().Balloon()->LastText().toStdString(), c.balloon ? BalloonText(report) : std::string());
+        EXPECT_EQ(window().Balloon()->LastText().toStdString(),
+                  c.balloon ? BalloonText(report) : std::string());
         if (c.balloon) {
             EXPECT_FALSE(window().Balloon()->LastText().contains(QLatin1Char('\r')));
         }

@@ -1,31 +1,30 @@
 // The draw archive as the program keeps it, and the 【历史回测】 page driven as a user would.
 
+#include "app/backtest_page.hpp"
+
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QAreaSeries>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "archive/archive_keeper.hpp"
 #include "app/custom_page.hpp"
-#include "app/backtest_page.hpp"
 #include "archive/archive_csv.hpp"
+#include "archive/archive_keeper.hpp"
 #include "archive/backtest.hpp"
-#include "net/results_feed.hpp"
 #include "cli/cli.hpp"
+#include "net/results_feed.hpp"
 #include "program_fixture.hpp"
 #include "service/draw_schedule.hpp"
 #include "service/history_csv.hpp"
@@ -39,7 +38,9 @@ constexpr uint64_t kServiceSeed = 28028;  // the service's default
 
 class BacktestPageTest : public ProgramFixture {
 protected:
-    std::filesystem::path ArchivePath() const { return archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString(); }
+    std::filesystem::path ArchivePath() const {
+        return archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
+    }
 
     std::unique_ptr<DrawArchive> OpenSecondConnection() {
         DrawArchive::Opening opening = DrawArchive::Open(ArchivePath());
@@ -49,7 +50,8 @@ protected:
 
     // The feed the program will be served for a game at the fixture's time.
     DrawHistory ServedHistory(int game) {
-        std::optional<DrawHistory> h = ParseFeed(FeedBody(game, clock_->Now(), kServiceSeed, 130), *GameAt(game));
+        std::optional<DrawHistory> h =
+            ParseFeed(FeedBody(game, clock_->Now(), kServiceSeed, 130), *GameAt(game));
         EXPECT_TRUE(h.has_value());
         return h.value_or(DrawHistory());
     }
@@ -90,7 +92,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 30000));
     }
 
-    QString LastMessage() { return messages_->ShownBoxes().empty() ? QString() : messages_->ShownBoxes().back().text; }
+    QString LastMessage() {
+        return messages_->ShownBoxes().empty() ? QString() : messages_->ShownBoxes().back().text;
+    }
 };
 
 TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusBar) {
@@ -104,7 +108,8 @@ TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusB
         std::vector<ArchivedDraw> other;
         for (int i : {1, 50, 100}) {
             const DrawRecord& r = served.at(i);
-            other.push_back({std::stoll(r.period), "2026-12-10 12:00:00", (r.digit1 + 1) % 10, r.digit2, r.digit3});
+            other.push_back(
+                {std::stoll(r.period), "2026-12-10 12:00:00", (r.digit1 + 1) % 10, r.digit2, r.digit3});
         }
         ASSERT_TRUE(opening.archive->Merge(game, other).ok());
     }
@@ -161,7 +166,8 @@ TEST_F(BacktestPageTest, DamagedArchiveIsMovedAsideTheUserToldAndANewOneStarted)
     StartAndWaitForFirstRefresh();
 
     bool told = false;
-    for (const MessageBoxes::Shown& box : messages_->ShownBoxes()) told |= box.text.contains(QString::fromUtf8("已损坏"));
+    for (const MessageBoxes::Shown& box : messages_->ShownBoxes())
+        told |= box.text.contains(QString::fromUtf8("已损坏"));
     EXPECT_TRUE(told);
     int movedAside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ArchivePath().parent_path())) {
@@ -173,7 +179,8 @@ TEST_F(BacktestPageTest, DamagedArchiveIsMovedAsideTheUserToldAndANewOneStarted)
         EXPECT_EQ(bytes.str(), garbage);  // moved, not rewritten
     }
     EXPECT_EQ(movedAside, 1);
-    EXPECT_EQ(OpenSecondConnection()->Summary(GameNumber(program_->Choices().game)).draws, program_->State().history.size());
+    EXPECT_EQ(OpenSecondConnection()->Summary(GameNumber(program_->Choices().game)).draws,
+              program_->State().history.size());
 }
 
 TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
@@ -182,7 +189,7 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
     StartAndWaitForFirstRefresh();
     ShowPage();
     EXPECT_EQ(view().game->currentIndex(), game);  // the main window's game
-    ASSERT_EQ(page().SubjectCount(), 72);  // 16 free and 56 named plans; no stored algorithm yet
+    ASSERT_EQ(page().SubjectCount(), 72);          // 16 free and 56 named plans; no stored algorithm yet
 
     messages_->ClearShown();
     ImportThroughDialog(csv);
@@ -207,7 +214,8 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
     const BacktestOutcome* outcome = page().LastOutcome();
     ASSERT_NE(outcome, nullptr);
     ASSERT_FALSE(outcome->cancelled);
-    const BacktestSubject subject = BacktestSubject::ForPlan(program_->State().namedPlans[20], PredictionKind::Parity);
+    const BacktestSubject subject =
+        BacktestSubject::ForPlan(program_->State().namedPlans[20], PredictionKind::Parity);
     const BacktestDraws draws = LoadBacktestDraws(*archive, game, BacktestRange::All());
     const BacktestRun direct = RunBacktest(draws, {subject});
     ASSERT_EQ(direct.results.size(), 1u);
@@ -229,8 +237,9 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
         const std::string path = archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
         const std::string gameText = std::to_string(game);
         const std::string plan = program_->State().namedPlans[20].label;
-        const char* argv[] = {"qivra28-cli", "--archive", path.c_str(), "--format", "json", "backtest",  "--game",
-                              gameText.c_str(), "--plan", plan.c_str(), "--kind", "单双",   "--window", "50"};
+        const char* argv[] = {"qivra28-cli", "--archive", path.c_str(),     "--format", "json",
+                              "backtest",    "--game",    gameText.c_str(), "--plan",   plan.c_str(),
+                              "--kind",      "单双",      "--window",       "50"};
         std::ostringstream out, err;
         ASSERT_EQ(cli::Run(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
         const auto row = nlohmann::json::parse(out.str()).at(0);
@@ -275,8 +284,8 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
     QTest::keyClicks(view().from, QStringLiteral("2026-12-09"));
     QTest::keyClicks(view().to, QStringLiteral("2026-12-09"));
     RunAndWait();
-    const BacktestDraws dayDraws =
-        LoadBacktestDraws(*archive, game, BacktestRange::Between("2026-12-09 00:00:00", "2026-12-09 23:59:59"));
+    const BacktestDraws dayDraws = LoadBacktestDraws(
+        *archive, game, BacktestRange::Between("2026-12-09 00:00:00", "2026-12-09 23:59:59"));
     const BacktestRun day = RunBacktest(dayDraws, {subject});
     ASSERT_NE(page().LastOutcome(), nullptr);
     EXPECT_EQ(page().LastOutcome()->figures.rangePeriods, static_cast<int64_t>(dayDraws.size()));

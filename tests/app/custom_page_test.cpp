@@ -1,5 +1,7 @@
-#include <QAction>
+#include "app/custom_page.hpp"
+
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -10,14 +12,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <map>
 #include <utility>
 
-#include "app/custom_page.hpp"
-#include "plans/play_types.hpp"
 #include "custom/algorithm_store.hpp"
 #include "custom/custom_forecast.hpp"
+#include "plans/play_types.hpp"
 #include "program_fixture.hpp"
 #include "ui/controls.hpp"
 #include "ui/egrid.hpp"
@@ -28,7 +28,6 @@ namespace qivra::testing {
 namespace {
 
 using Answer = MessageBoxes::Answer;
-
 
 // What a view writes, by (row, column).
 struct RecordingSink final : CellSink {
@@ -78,7 +77,8 @@ protected:
         Control<QLineEdit>("编辑框7")->setText(ToQString(f3));
     }
     std::array<std::string, 3> Formulas() {
-        return {Control<QLineEdit>("编辑框5")->text().toStdString(), Control<QLineEdit>("编辑框6")->text().toStdString(),
+        return {Control<QLineEdit>("编辑框5")->text().toStdString(),
+                Control<QLineEdit>("编辑框6")->text().toStdString(),
                 Control<QLineEdit>("编辑框7")->text().toStdString()};
     }
     FormulaSet Compiled(const std::array<std::string, 3>& texts) {
@@ -174,7 +174,8 @@ TEST_F(CustomPageTest, SwitchedOnTheGridShowsForecastsOfEveryKind) {
         if (c.link != 74) ClickLink(c.link);  // 组合 is chosen by switching on
         ASSERT_EQ(CustomKindCode(program_->Choices()), c.kind);
         for (int n = 74; n <= 81; ++n)
-            EXPECT_EQ(Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n).toUtf8().constData())->Background(),
+            EXPECT_EQ(Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n).toUtf8().constData())
+                          ->Background(),
                       n == c.link ? QColor(158, 201, 251) : QColor(236, 236, 236))
                 << n;
         ASSERT_NO_FATAL_FAILURE(ExpectGridShowsTheBoxes());
@@ -384,7 +385,8 @@ TEST_F(CustomPageTest, StatisticsFollowTheWindowAndTheKind) {
     auto expectStats = [&](PredictionKind kind, int window) {
         for (int r = 0; r < 2; ++r) {
             SCOPED_TRACE(r);
-            const auto stats = EvaluateAlgorithm(program_->State().history, Compiled(algorithms[r]), kind, window);
+            const auto stats =
+                EvaluateAlgorithm(program_->State().history, Compiled(algorithms[r]), kind, window);
             ASSERT_TRUE(stats.has_value());
             EXPECT_EQ(list()->CellText(r, 1), QString::number(stats->accuracy));
             EXPECT_EQ(list()->CellText(r, 2), QString::number(stats->hitRun));
@@ -430,8 +432,10 @@ TEST_F(CustomPageTest, HelpAndRandomFormulas) {
     const MessageBoxes::Shown& help = messages_->ShownBoxes()[0];
     EXPECT_EQ(help.title, ToQString("信息："));
     EXPECT_EQ(help.icon, MessageBoxes::Icon::Information);
-    EXPECT_TRUE(help.text.startsWith(ToQString("\r\nQivra28自定义算法说明：\r\n\r\n开奖号码在软件对应符号为\r\n")));
-    EXPECT_TRUE(help.text.contains(ToQString("\r\n6 + 1 + 1 第六期：[16] [17] [18]\r\n\r\n软件只允许使用6期数据")));
+    EXPECT_TRUE(
+        help.text.startsWith(ToQString("\r\nQivra28自定义算法说明：\r\n\r\n开奖号码在软件对应符号为\r\n")));
+    EXPECT_TRUE(
+        help.text.contains(ToQString("\r\n6 + 1 + 1 第六期：[16] [17] [18]\r\n\r\n软件只允许使用6期数据")));
     EXPECT_TRUE(help.text.endsWith(ToQString("\r\n\r\n")));
     EXPECT_FALSE(help.text.endsWith(ToQString("\r\n\r\n\r\n")));
 
@@ -444,7 +448,8 @@ TEST_F(CustomPageTest, HelpAndRandomFormulas) {
             Click("超级链接框73");
             const auto f = Formulas();
             for (const std::string& one : f)
-                ASSERT_TRUE((mode == 1 ? simple : mixed).match(QString::fromStdString(one)).hasMatch()) << one;
+                ASSERT_TRUE((mode == 1 ? simple : mixed).match(QString::fromStdString(one)).hasMatch())
+                    << one;
             const auto count = [](const std::string& s) { return std::count(s.begin(), s.end(), '['); };
             ASSERT_EQ(count(f[0]), count(f[1]));
             ASSERT_EQ(count(f[1]), count(f[2]));

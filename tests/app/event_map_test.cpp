@@ -21,13 +21,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "ui/qt_text.hpp"
 #include "alerts/draw_popup_text.hpp"
 #include "app/alert_views.hpp"
 #include "app/custom_page.hpp"
@@ -38,13 +36,13 @@
 #include "ui/egrid.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/integer_edit.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/streak_alarm_window.hpp"
 
 namespace qivra::testing {
 namespace {
 
 using Answer = MessageBoxes::Answer;
-
 
 const QColor kChosen(158, 201, 251);
 const QColor kPlain(236, 236, 236);
@@ -105,14 +103,18 @@ protected:
     }
     static QWindow* Handle(QWidget* w) { return w->window()->windowHandle(); }
 
-    void Press(QWidget* w, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(Handle(w), b, {}, Reach(w)); }
+    void Press(QWidget* w, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mousePress(Handle(w), b, {}, Reach(w));
+    }
     // Released over `over`; the window hands the release to the control that got the press.
     void Release(QWidget* w, QWidget* over = nullptr, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mouseRelease(Handle(w), b, {}, Reach(over ? over : w));
     }
     void Click(QWidget* w) { QTest::mouseClick(Handle(w), Qt::LeftButton, {}, Reach(w)); }
     void Click(const char* name) { Click(Control<QWidget>(name)); }
-    HyperLinker* Link(int n) { return Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n).toUtf8().constData()); }
+    HyperLinker* Link(int n) {
+        return Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n).toUtf8().constData());
+    }
 
     // Picks item index from the open drop-down list of combo, with the mouse.
     static void PickFromOpenList(QComboBox* combo, int index) {
@@ -151,11 +153,13 @@ protected:
 
     std::string NewestPeriod() { return program_->State().history.newest().period; }
     void ExpectCaptionShowsPeriod(const std::string& period) {
-        EXPECT_TRUE(Caption("标签1").endsWith(QString::fromStdString(" 第" + period + "期"))) << Caption("标签1").toStdString();
+        EXPECT_TRUE(Caption("标签1").endsWith(QString::fromStdString(" 第" + period + "期")))
+            << Caption("标签1").toStdString();
     }
 
     void WaitForRefreshFinished(QSignalSpy& finished) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0 && !program_->RefreshInFlight(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return finished.count() > 0 && !program_->RefreshInFlight(); }, 20000));
     }
 
     AlertViews& alerts() { return program_->Alerts(); }
@@ -211,7 +215,8 @@ TEST_F(EventMapTest, MainWindowControlsRunTheirOperations) {
          },
          [&] {
              WaitForRefreshFinished(refreshes);
-             EXPECT_TRUE(Caption("标签1").startsWith(ToQString("幸运28 第"))) << Caption("标签1").toStdString();
+             EXPECT_TRUE(Caption("标签1").startsWith(ToQString("幸运28 第")))
+                 << Caption("标签1").toStdString();
          }},
         spin("100", true, "101"),
         spin("100", false, "99"),
@@ -237,7 +242,8 @@ TEST_F(EventMapTest, MainWindowControlsRunTheirOperations) {
              Click("按钮3");
          },
          [&] {
-             EXPECT_TRUE(Caption("标签13").startsWith(ToQString("统计【20期】 对:"))) << Caption("标签13").toStdString();
+             EXPECT_TRUE(Caption("标签13").startsWith(ToQString("统计【20期】 对:")))
+                 << Caption("标签13").toStdString();
              const QColor mark = Control<ColourPicker>("颜色选择器1")->colour();
              for (int n = 17; n <= 72; ++n) {
                  const QColor c = Link(n)->TextColour();
@@ -294,7 +300,10 @@ TEST_F(EventMapTest, MainWindowControlsRunTheirOperations) {
              EXPECT_EQ(Text("编辑框5"), ToQString("[1]"));
          }},
         {"超级链接框89", "left button released", [&] { Click(Link(89)); },
-         [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return Control<QComboBox>("组合框5")->view()->isVisible(); }, 2000)); }},
+         [&] {
+             EXPECT_TRUE(
+                 QTest::qWaitFor([&] { return Control<QComboBox>("组合框5")->view()->isVisible(); }, 2000));
+         }},
         {"组合框5", "item chosen",
          [&] {
              Algorithms()->SetCellText(0, 1, QString());
@@ -317,7 +326,8 @@ TEST_F(EventMapTest, MainWindowControlsRunTheirOperations) {
              QMenu* menu = window().AlgorithmMenu();
              ASSERT_TRUE(menu->isVisible());
              messages_->ClearShown();
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window().DeleteAlgorithmAction()).center());
+             QTest::mouseClick(menu, Qt::LeftButton, {},
+                               menu->actionGeometry(window().DeleteAlgorithmAction()).center());
          },
          [&] {
              EXPECT_FALSE(window().AlgorithmMenu()->isVisible());
@@ -353,7 +363,8 @@ TEST_F(EventMapTest, MainWindowControlsRunTheirOperations) {
              ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
              messages_->ClearShown();
              messages_->SetNextAnswers({Answer::Ok});
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window().ClearAlgorithmsAction()).center());
+             QTest::mouseClick(menu, Qt::LeftButton, {},
+                               menu->actionGeometry(window().ClearAlgorithmsAction()).center());
          },
          [&] {
              EXPECT_EQ(messages_->ShownBoxes().size(), 1u);
@@ -398,13 +409,16 @@ std::vector<int> Range(int first, int last, std::vector<int> more = {}) {
 
 std::vector<LinkGroup> LinkGroups() {
     return {
-        {"free plans", Range(1, 16), [](const UserChoices& c) { return c.freePlan; }, [](int n) { return n; }},
-        {"free kinds", Range(90, 94), [](const UserChoices& c) { return FreeKindCode(c); }, [](int n) { return n - 89; }},
+        {"free plans", Range(1, 16), [](const UserChoices& c) { return c.freePlan; },
+         [](int n) { return n; }},
+        {"free kinds", Range(90, 94), [](const UserChoices& c) { return FreeKindCode(c); },
+         [](int n) { return n - 89; }},
         {"named plans", Range(17, 72), [](const UserChoices& c) { return c.namedPlan; },
          [](int n) { return n - 16; }},
         {"named kinds", Range(95, 102, {88}), [](const UserChoices& c) { return NamedKindCode(c); },
          [](int n) { return n == 88 ? 9 : n - 94; }},
-        {"custom kinds", Range(74, 81), [](const UserChoices& c) { return CustomKindCode(c); }, [](int n) { return n - 73; }},
+        {"custom kinds", Range(74, 81), [](const UserChoices& c) { return CustomKindCode(c); },
+         [](int n) { return n - 73; }},
     };
 }
 
@@ -426,7 +440,8 @@ TEST_F(EventMapTest, EveryPlanLinkSelectsItsOwnNumber) {
             EXPECT_EQ(Link(n)->Background(), onPress ? kChosen : kPlain);
             Release(Link(n));
             EXPECT_EQ(group.selected(program_->Choices()), group.number(n));
-            for (int other : group.links) ASSERT_EQ(Link(other)->Background(), other == n ? kChosen : kPlain) << other;
+            for (int other : group.links)
+                ASSERT_EQ(Link(other)->Background(), other == n ? kChosen : kPlain) << other;
         }
     }
 }
@@ -440,7 +455,7 @@ TEST_F(EventMapTest, APressReleasedOverAnotherLinkSelectsNeither) {
         int pressed, releasedOver;
         bool pressSelects;
     } cases[] = {
-        {0, 2, 3, false},  {0, 15, 3, true},  {0, 16, 14, true}, {1, 92, 93, false},
+        {0, 2, 3, false},   {0, 15, 3, true},   {0, 16, 14, true},  {1, 92, 93, false},
         {2, 20, 40, false}, {3, 96, 88, false}, {3, 88, 97, false}, {4, 76, 77, false},
     };
     for (const Case& c : cases) {
@@ -460,10 +475,13 @@ TEST_F(EventMapTest, APressReleasedOverAnotherLinkSelectsNeither) {
 TEST_F(EventMapTest, DrawPopupEventsFillTickAndClose) {
     ASSERT_NO_FATAL_FAILURE(Start({"选择框1"}));
     QPointer<DrawPopup> shown;
-    auto popupLabel = [&](const char* name) { return alerts().Popup()->Control<ClickLabel>(ToQString(name)); };
+    auto popupLabel = [&](const char* name) {
+        return alerts().Popup()->Control<ClickLabel>(ToQString(name));
+    };
     auto reopen = [&] {
         if (alerts().Popup()) return;
-        Control<QLabel>("标签1")->setText(ToQString("加拿大28 第000000期"));  // as if the last period were another
+        Control<QLabel>("标签1")->setText(
+            ToQString("加拿大28 第000000期"));  // as if the last period were another
         RefreshAndWait();
     };
     auto opened = [&] {
@@ -482,20 +500,23 @@ TEST_F(EventMapTest, DrawPopupEventsFillTickAndClose) {
          [&] {
              EXPECT_TRUE(shown->isVisible());
              EXPECT_EQ(popupLabel("透明标签1")->Caption(), Caption("标签1"));
-             const PopupTexts texts = FillDrawPopupTexts(program_->State().history, Caption("标签1").toStdString());
+             const PopupTexts texts =
+                 FillDrawPopupTexts(program_->State().history, Caption("标签1").toStdString());
              EXPECT_EQ(popupLabel("标签2")->Caption().toStdString(), texts.drawLine);
              EXPECT_TRUE(shown->windowFlags() & Qt::WindowStaysOnTopHint);
          }},
         {"时钟1", "tick", [&] { ASSERT_NO_FATAL_FAILURE(opened()); },
          [&] {
              EXPECT_TRUE(QTest::qWaitFor(
-                 [&] { return popupLabel("标签1")->Caption().toStdString() == PopupCountdownCaption(1); }, 3000));
+                 [&] { return popupLabel("标签1")->Caption().toStdString() == PopupCountdownCaption(1); },
+                 3000));
          }},
         {"DrawPopup", "double-clicked",
          [&] {
              ASSERT_NO_FATAL_FAILURE(opened());
              // Below the last label: the window's own background.
-             QTest::mouseDClick(Handle(shown.data()), Qt::LeftButton, {}, Reach(shown.data(), QPoint(160, 155)));
+             QTest::mouseDClick(Handle(shown.data()), Qt::LeftButton, {},
+                                Reach(shown.data(), QPoint(160, 155)));
          },
          closed},
         {"标签1", "left button released",
@@ -525,8 +546,12 @@ TEST_F(EventMapTest, DrawPopupEventsFillTickAndClose) {
 
 TEST_F(EventMapTest, StreakAlarmEventsPlaceBlinkPinAndClose) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    auto alarmBox = [&](const char* name) { return alerts().StreakAlarm()->Control<QCheckBox>(ToQString(name)); };
-    auto caption = [&] { return alerts().StreakAlarm()->Control<ClickLabel>(ToQString("透明标签1"))->Caption(); };
+    auto alarmBox = [&](const char* name) {
+        return alerts().StreakAlarm()->Control<QCheckBox>(ToQString(name));
+    };
+    auto caption = [&] {
+        return alerts().StreakAlarm()->Control<ClickLabel>(ToQString("透明标签1"))->Caption();
+    };
     QPointer<StreakAlarmWindow> shown;
     const Row rows[] = {
         {"StreakAlarmWindow", "created",

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
-
 #include <fstream>
 #include <string>
 
@@ -78,26 +77,51 @@ protected:
 
 struct Fault {
     const char* name;
-    FaultPlan answer;  // what the service sends
+    FaultPlan answer;      // what the service sends
     bool refused = false;  // nothing listens at the address
 };
 
-FaultPlan Delay(int s) { FaultPlan f; f.delaySeconds = s; return f; }
-FaultPlan Status(int code) { FaultPlan f; f.status = code; return f; }
-FaultPlan Empty() { FaultPlan f; f.empty = true; return f; }
-FaultPlan Garbage() { FaultPlan f; f.garbage = true; return f; }
-FaultPlan Truncated() { FaultPlan f; f.truncate = true; return f; }
-FaultPlan Huge() { FaultPlan f; f.sizeMb = 100; return f; }
-FaultPlan Drip() { FaultPlan f; f.drip = true; return f; }
+FaultPlan Delay(int s) {
+    FaultPlan f;
+    f.delaySeconds = s;
+    return f;
+}
+FaultPlan Status(int code) {
+    FaultPlan f;
+    f.status = code;
+    return f;
+}
+FaultPlan Empty() {
+    FaultPlan f;
+    f.empty = true;
+    return f;
+}
+FaultPlan Garbage() {
+    FaultPlan f;
+    f.garbage = true;
+    return f;
+}
+FaultPlan Truncated() {
+    FaultPlan f;
+    f.truncate = true;
+    return f;
+}
+FaultPlan Huge() {
+    FaultPlan f;
+    f.sizeMb = 100;
+    return f;
+}
+FaultPlan Drip() {
+    FaultPlan f;
+    f.drip = true;
+    return f;
+}
 
 TEST_F(FaultInjection, StartUpFetchFailuresShowTheUnreachableMessageAndEnd) {
     const Fault faults[] = {
-        {"connection refused", {}, true},
-        {"time-out", Delay(kPastTheTimeoutSeconds)},
-        {"HTTP 500", Status(500)},
-        {"HTTP 404", Status(404)},
-        {"empty body", Empty()},
-        {"100 MB body", Huge()},
+        {"connection refused", {}, true}, {"time-out", Delay(kPastTheTimeoutSeconds)},
+        {"HTTP 500", Status(500)},        {"HTTP 404", Status(404)},
+        {"empty body", Empty()},          {"100 MB body", Huge()},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
@@ -132,7 +156,8 @@ TEST_F(FaultInjection, GarbageConfigurationAsksForTheUpdateWithoutAVersion) {
     const MessageBoxes::Shown& box = messages_->ShownBoxes()[0];
     if (box.text != QString::fromUtf8(kUnreachable)) {
         EXPECT_EQ(box.title, QString::fromUtf8("信息："));
-        EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("软件已更新，请下载最新版使用\r\n\r\n最新版本：\r\n\r\n")));
+        EXPECT_TRUE(
+            box.text.startsWith(QString::fromUtf8("软件已更新，请下载最新版使用\r\n\r\n最新版本：\r\n\r\n")));
         EXPECT_TRUE(box.text.endsWith(QString::fromUtf8("是否打开网站？")));
     }
     EXPECT_TRUE(openedUrls_.empty());

@@ -1,6 +1,8 @@
 // Choices kept between runs: every kept choice survives a restart, a first start shows the
 // layout's states, a damaged file is reported and left alone until the user changes something,
 // values out of range are skipped one by one, and the restore costs no extra refresh.
+#include "app/kept_choices.hpp"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -8,10 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-
 #include <atomic>
 
-#include "app/kept_choices.hpp"
 #include "program_fixture.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -66,9 +66,11 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
              EXPECT_EQ(v().game->currentIndex(), 0);
              EXPECT_TRUE(v().caption->text().startsWith(ToQString("幸运28 第")));
          }},
-        {"开奖提示", [&] { v().announceDraws->click(); }, [&] { EXPECT_TRUE(v().announceDraws->isChecked()); }},
+        {"开奖提示", [&] { v().announceDraws->click(); },
+         [&] { EXPECT_TRUE(v().announceDraws->isChecked()); }},
         {"提示音", [&] { v().promptSounds->click(); }, [&] { EXPECT_TRUE(v().promptSounds->isChecked()); }},
-        {"marking metric", [&] { v().markMetric->setCurrentIndex(4); }, [&] { EXPECT_EQ(v().markMetric->currentIndex(), 4); }},
+        {"marking metric", [&] { v().markMetric->setCurrentIndex(4); },
+         [&] { EXPECT_EQ(v().markMetric->currentIndex(), 4); }},
         {"marking comparison", [&] { v().markComparison->setCurrentIndex(3); },
          [&] { EXPECT_EQ(v().markComparison->currentIndex(), 3); }},
         {"marking threshold", [&] { v().markThreshold->setText(QStringLiteral("65")); },
@@ -80,8 +82,10 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
          [&] { EXPECT_EQ(v().markWindow->currentText(), QStringLiteral("50")); }},
         {"alarm threshold", [&] { v().streakThreshold->setText(QStringLiteral("5")); },
          [&] { EXPECT_EQ(v().streakThreshold->text(), QStringLiteral("5")); }},
-        {"alarm sound", [&] { v().streakSound->click(); }, [&] { EXPECT_FALSE(v().streakSound->isChecked()); }},
-        {"alarm balloon", [&] { v().streakBalloon->click(); }, [&] { EXPECT_FALSE(v().streakBalloon->isChecked()); }},
+        {"alarm sound", [&] { v().streakSound->click(); },
+         [&] { EXPECT_FALSE(v().streakSound->isChecked()); }},
+        {"alarm balloon", [&] { v().streakBalloon->click(); },
+         [&] { EXPECT_FALSE(v().streakBalloon->isChecked()); }},
         {"alarm families",
          [&] {
              for (int i : {0, 3, 6}) v().streakFamilies[static_cast<size_t>(i)]->click();
@@ -89,7 +93,9 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
          },
          [&] {
              for (int i = 0; i < 7; ++i)
-                 EXPECT_EQ(v().streakFamilies[static_cast<size_t>(i)]->isChecked(), i != 0 && i != 3 && i != 6) << i;
+                 EXPECT_EQ(v().streakFamilies[static_cast<size_t>(i)]->isChecked(),
+                           i != 0 && i != 3 && i != 6)
+                     << i;
              EXPECT_FALSE(v().streakPairs->isChecked());
          }},
         {"custom periods",
@@ -129,7 +135,8 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
              EXPECT_EQ(v().significanceKind->currentIndex(), 2);
              EXPECT_EQ(v().significanceWindow->currentText(), QStringLiteral("20"));
          }},
-        {"window position", [&] { window().move(40, 30); }, [&] { EXPECT_EQ(window().pos(), QPoint(40, 30)); }},
+        {"window position", [&] { window().move(40, 30); },
+         [&] { EXPECT_EQ(window().pos(), QPoint(40, 30)); }},
     };
     for (const KeptRow& row : rows) {
         SCOPED_TRACE(row.choice);
@@ -291,7 +298,8 @@ TEST_F(KeptChoicesTest, RestoredChoicesCostOneRefresh) {
     ConnectEventMap(*program_);
     QSignalSpy refreshes(program_.get(), &Program::refreshFinished);
     ASSERT_TRUE(RunStart());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
     QTest::qWait(200);
     EXPECT_EQ(refreshes.count(), 1);
     EXPECT_EQ(feedRequests->load(), 1);

@@ -2,10 +2,10 @@
 // kind driven each way gives the same result, Tab reaches every link in layout order, the
 // grids and the algorithm list move with the arrow keys, and every control has a spoken name.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleTableInterface>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-
 #include <functional>
 #include <set>
 #include <string>
@@ -38,10 +37,14 @@ const QColor kChosen(158, 201, 251);
 enum class Way { Mouse, Space, Enter, Action };
 const char* WayName(Way w) {
     switch (w) {
-        case Way::Mouse: return "mouse";
-        case Way::Space: return "Space";
-        case Way::Enter: return "Enter";
-        case Way::Action: return "accessibility action";
+        case Way::Mouse:
+            return "mouse";
+        case Way::Space:
+            return "Space";
+        case Way::Enter:
+            return "Enter";
+        case Way::Action:
+            return "accessibility action";
     }
     return "";
 }
@@ -104,7 +107,8 @@ TEST_F(KeyboardAccessTest, EachKindOfControlActsTheSameWhicheverWayItIsDriven) {
         int alarmsOpened = 0;
         QObject::connect(&program_->Alerts(), &AlertViews::streakAlarmCreated, [&] { ++alarmsOpened; });
         const DrivenCase cases[] = {
-            {"按钮4 push button", [&] { return v().enableCustom; }, [&] { return program_->Custom().Enabled(); }},
+            {"按钮4 push button", [&] { return v().enableCustom; },
+             [&] { return program_->Custom().Enabled(); }},
             {"选择框5 choice box", [&] { return v().autoMark; },
              [&] { return !program_->Choices().autoMark && !v().autoMark->isChecked(); }},
             {"选择框3 opens the alarm", [&] { return v().streakAlarm; },
@@ -113,18 +117,24 @@ TEST_F(KeyboardAccessTest, EachKindOfControlActsTheSameWhicheverWayItIsDriven) {
              [&] { return alarm()->Clock()->isActive() && alarm()->View().blink->isChecked(); }},
             {"选择框1 topmost", [&] { return alarm()->View().topmost; },
              [&] {
-                 return (alarm()->windowFlags() & Qt::WindowStaysOnTopHint) && alarm()->View().topmost->isChecked();
+                 return (alarm()->windowFlags() & Qt::WindowStaysOnTopHint) &&
+                        alarm()->View().topmost->isChecked();
              }},
             {"选择框1 topmost off", [&] { return alarm()->View().topmost; },
-             [&] { return !(alarm()->windowFlags() & Qt::WindowStaysOnTopHint) && !alarm()->View().topmost->isChecked(); }},
+             [&] {
+                 return !(alarm()->windowFlags() & Qt::WindowStaysOnTopHint) &&
+                        !alarm()->View().topmost->isChecked();
+             }},
             {"alarm 按钮1 close", [&] { return alarm()->View().close; },
              [&] { return !alarm() && !v().streakAlarm->isChecked() && v().streakAlarm->isEnabled(); }},
             {"超级链接框2 (on release)", [&] { return LinkBox(2); },
              [&] { return program_->Choices().freePlan == 2 && LinkBox(2)->Background() == kChosen; }},
             {"超级链接框15 (on press)", [&] { return LinkBox(15); },
              [&] { return program_->Choices().freePlan == 15 && LinkBox(15)->Background() == kChosen; }},
-            {"超级链接框76 custom kind", [&] { return LinkBox(76); }, [&] { return CustomKindCode(program_->Choices()) == 3; }},
-            {"超级链接框84 help", [&] { return LinkBox(84); }, [&] { return messages_->ShownBoxes().size() == 1u; }},
+            {"超级链接框76 custom kind", [&] { return LinkBox(76); },
+             [&] { return CustomKindCode(program_->Choices()) == 3; }},
+            {"超级链接框84 help", [&] { return LinkBox(84); },
+             [&] { return messages_->ShownBoxes().size() == 1u; }},
         };
         for (const DrivenCase& c : cases) {
             SCOPED_TRACE(c.control);
@@ -165,7 +175,8 @@ TEST_F(KeyboardAccessTest, TabReachesEveryLinkOfEachPageInLayoutOrder) {
             QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
             QWidget* now = window().focusWidget();
             if (now == bar) break;
-            ASSERT_TRUE(seen.insert(now).second) << "Tab went round without coming back: " << now->objectName().toStdString();
+            ASSERT_TRUE(seen.insert(now).second)
+                << "Tab went round without coming back: " << now->objectName().toStdString();
             if (auto* link = qobject_cast<HyperLinker*>(now)) {
                 reached.push_back(link->objectName());
                 EXPECT_TRUE(link->hasFocus());
@@ -237,7 +248,8 @@ TEST_F(KeyboardAccessTest, TheAlgorithmListMovesWithTheKeysAndShowsTheRowsFormul
     QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(menu);
     ASSERT_TRUE(menuFace && menuFace->childCount() == 2);
     ASSERT_TRUE(menuFace->child(1)->actionInterface());
-    menuFace->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());  // 清空算法列表
+    menuFace->child(1)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());  // 清空算法列表
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->RowCount() == 0; }, 2000));
     EXPECT_TRUE(program_->Custom().Algorithms().empty());
     menu->close();
@@ -280,7 +292,8 @@ TEST_F(KeyboardAccessTest, EveryControlHasASpokenNameAndKeepsItsLayoutNameAsDesc
         EXPECT_GT(named, 3);
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(LinkBox(17))->role(), QAccessible::Link);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(v().summaryGrid)->text(QAccessible::Name), ToQString("历史开奖表"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(v().summaryGrid)->text(QAccessible::Name),
+              ToQString("历史开奖表"));
 }
 
 // The rest of the event map, by keyboard and by accessibility action: what the mouse walk does
@@ -304,7 +317,8 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
         {range(1, 16), [](const UserChoices& c) { return c.freePlan; }, [](int n) { return n; }},
         {range(90, 94), [](const UserChoices& c) { return FreeKindCode(c); }, [](int n) { return n - 89; }},
         {range(17, 72), [](const UserChoices& c) { return c.namedPlan; }, [](int n) { return n - 16; }},
-        {namedKinds, [](const UserChoices& c) { return NamedKindCode(c); }, [](int n) { return n == 88 ? 9 : n - 94; }},
+        {namedKinds, [](const UserChoices& c) { return NamedKindCode(c); },
+         [](int n) { return n == 88 ? 9 : n - 94; }},
         {range(74, 81), [](const UserChoices& c) { return CustomKindCode(c); }, [](int n) { return n - 73; }},
     };
     for (Way way : {Way::Space, Way::Enter, Way::Action}) {
@@ -351,7 +365,8 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     QSignalSpy refreshes(program_.get(), &Program::refreshFinished);
     v().game->setFocus();
     QTest::keyClick(v().game, Qt::Key_Up);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
     EXPECT_EQ(program_->Choices().game, GameIndex::Pc28);
     EXPECT_TRUE(v().caption->text().startsWith(ToQString("幸运28 第")));
 
@@ -361,7 +376,8 @@ TEST_F(KeyboardAccessTest, EveryLinkOfTheEventMapAnswersKeyAndAction) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return v().game->view()->isVisible(); }, 2000));
     QTest::keyClick(v().game->view(), Qt::Key_Down);
     QTest::keyClick(v().game->view(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return refreshes.count() > 0 && !program_->RefreshInFlight(); }, 20000));
     EXPECT_EQ(program_->Choices().game, GameIndex::Canada28);
     EXPECT_TRUE(v().caption->text().startsWith(ToQString("加拿大28 第")));
 }
@@ -373,7 +389,9 @@ TEST_F(KeyboardAccessTest, FigureLabelsSpeakTheirFiguresUnderTheirNames) {
     auto* summary = Control<ClickLabel>("标签20");
     ASSERT_NE(summary, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->Caption().isEmpty(); }, 5000));
-    const auto spoken = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    const auto spoken = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
     EXPECT_EQ(spoken(summary), ToQString("检验摘要：") + summary->Caption().simplified());
 
     auto* results = Control<ClickLabel>("回测标签1");
@@ -399,7 +417,8 @@ TEST_F(KeyboardAccessTest, EveryTabIsWhollyVisibleWithoutScrolling) {
         EXPECT_GT(tab.width(), 0);
     }
     for (QToolButton* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
-    const char* partsCaptions[] = {" 【 预测显示 】 ", " 【 会员计划 】 ", " 【 走势统计 】 ", " 【 火车报警 】 ", " 【 自定义算法 】 "};
+    const char* partsCaptions[] = {" 【 预测显示 】 ", " 【 会员计划 】 ", " 【 走势统计 】 ",
+                                   " 【 火车报警 】 ", " 【 自定义算法 】 "};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(bar->tabText(i), ToQString(partsCaptions[i]));
     // The short captions keep the page's whole name within reach.
     EXPECT_EQ(bar->tabToolTip(5), ToQString("统计检验"));

@@ -1,7 +1,7 @@
-#include <QApplication>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <ctime>
 

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-
 #include <span>
 #include <string>
 #include <vector>
@@ -15,14 +14,14 @@
 #include "alerts/sounds.hpp"
 #include "alerts/streak_alarm.hpp"
 #include "app/alert_views.hpp"
-#include "core/draw_clock.hpp"
 #include "core/classify.hpp"
+#include "core/draw_clock.hpp"
 #include "core/text.hpp"
-#include "ui/qt_support.hpp"
 #include "program_fixture.hpp"
 #include "ui/controls.hpp"
 #include "ui/draw_popup.hpp"
 #include "ui/egrid.hpp"
+#include "ui/qt_support.hpp"
 #include "ui/streak_alarm_window.hpp"
 
 namespace qivra::testing {
@@ -31,10 +30,14 @@ namespace {
 class SoundLog final : public SoundPlayer {
 public:
     void Play(std::span<const uint8_t> image, bool) override {
-        if (image.data() == AlarmSound().data()) played.push_back("alarm");
-        else if (image.data() == PopupSound().data()) played.push_back("popup");
-        else if (image.data() == RefreshSound().data()) played.push_back("refresh");
-        else played.push_back("other");
+        if (image.data() == AlarmSound().data())
+            played.push_back("alarm");
+        else if (image.data() == PopupSound().data())
+            played.push_back("popup");
+        else if (image.data() == RefreshSound().data())
+            played.push_back("refresh");
+        else
+            played.push_back("other");
     }
     std::vector<std::string> played;
 };
@@ -106,7 +109,11 @@ TEST_F(NewDrawRoad, OneRefreshBringsEveryViewToTheNewPeriod) {
     options.threshold = 0;
     options.families.fill(true);
     EXPECT_EQ(program_->Alerts().AlarmText(), ScanStreaks(h, options));
-    EXPECT_EQ(program_->Alerts().StreakAlarm()->Control<ClickLabel>(QStringLiteral("透明标签1"))->Caption().toStdString(),
+    EXPECT_EQ(program_->Alerts()
+                  .StreakAlarm()
+                  ->Control<ClickLabel>(QStringLiteral("透明标签1"))
+                  ->Caption()
+                  .toStdString(),
               AlarmCaption(program_->Alerts().AlarmText()));
     // The popup announces it.
     DrawPopup* popup = program_->Alerts().Popup();
@@ -117,9 +124,11 @@ TEST_F(NewDrawRoad, OneRefreshBringsEveryViewToTheNewPeriod) {
     // The outcome table counts it.
     const auto rows = UpdateOutcomeStats(h, 100);
     auto* table = Control<ReportListView>("超级列表框1");
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(table->CellText(r, 1).toStdString(), rows[static_cast<size_t>(r)].count) << r;
+    for (int r = 0; r < 25; ++r)
+        EXPECT_EQ(table->CellText(r, 1).toStdString(), rows[static_cast<size_t>(r)].count) << r;
     // The draw panel, the title and the countdown.
-    EXPECT_EQ(Control<QLabel>("标签1")->text(), QString::fromUtf8("加拿大28 第") + period + QString::fromUtf8("期"));
+    EXPECT_EQ(Control<QLabel>("标签1")->text(),
+              QString::fromUtf8("加拿大28 第") + period + QString::fromUtf8("期"));
     EXPECT_EQ(Control<QLabel>("标签2")->text(), QString::number(d.digit1));
     EXPECT_EQ(Control<QLabel>("标签5")->text(), QString::number(d.sum));
     EXPECT_TRUE(window().windowTitle().contains(period));

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-
 #include <string>
 #include <vector>
 
@@ -11,8 +10,8 @@
 #include "ui/controls.hpp"
 #include "ui/draw_popup.hpp"
 #include "ui/egrid.hpp"
-#include "ui/streak_alarm_window.hpp"
 #include "ui/qt_support.hpp"
+#include "ui/streak_alarm_window.hpp"
 
 namespace qivra::testing {
 namespace {
@@ -50,8 +49,9 @@ TEST_F(OutsideText, ConfigurationFieldsShowLiterally) {
         auto* notice = Control<QLabel>("标签8");
         EXPECT_EQ(notice->text(), ToQString(h.text).left(kMaxShownCharacters));
         EXPECT_EQ(notice->textFormat(), Qt::PlainText);
-        EXPECT_EQ(Control<QPlainTextEdit>("编辑框2")->toPlainText(),
-                  ToQString(notes).left(kMaxShownCharacters).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(
+            Control<QPlainTextEdit>("编辑框2")->toPlainText(),
+            ToQString(notes).left(kMaxShownCharacters).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Painted: a label reading markup would load the image here.
         EXPECT_FALSE(window().grab().isNull());
         EXPECT_EQ(program_->State().history.size(), 110);
@@ -66,7 +66,8 @@ TEST_F(OutsideText, PublishedVersionIsQuotedLiterally) {
         messages_->ClearShown();
         EXPECT_FALSE(StartProgram());
         ASSERT_EQ(messages_->ShownBoxes().size(), 1u);
-        EXPECT_TRUE(messages_->ShownBoxes()[0].text.contains(QString::fromUtf8("最新版本：") + ToQString(h.text) + QStringLiteral("\r\n")));
+        EXPECT_TRUE(messages_->ShownBoxes()[0].text.contains(QString::fromUtf8("最新版本：") +
+                                                             ToQString(h.text) + QStringLiteral("\r\n")));
         program_.reset();
     }
 }
@@ -74,7 +75,8 @@ TEST_F(OutsideText, PublishedVersionIsQuotedLiterally) {
 // A feed of game 1 whose newest draw carries the given period and time fields.
 std::string FeedWithNewest(const std::string& period, const std::string& time) {
     std::string body = period + "-" + time + "-1+2+3\r\n";
-    for (int i = 1; i < 110; ++i) body += std::to_string(3000000 - i) + "-13:" + std::to_string(10 + i % 50) + ":00-4+5+6\r\n";
+    for (int i = 1; i < 110; ++i)
+        body += std::to_string(3000000 - i) + "-13:" + std::to_string(10 + i % 50) + ":00-4+5+6\r\n";
     return body;
 }
 
@@ -95,7 +97,8 @@ TEST_F(OutsideText, FeedFieldsShowLiterallyInEveryView) {
         EXPECT_TRUE(window().windowTitle().contains(text));
         EXPECT_EQ(Control<EGrid>("高级表格1")->CellText(1, 0), text);
         EXPECT_EQ(Control<EGrid>("高级表格3")->CellText(1, 0), text);
-        for (const char* name : {"高级表格2", "高级表格4"}) EXPECT_EQ(Control<EGrid>(name)->CellText(2, 0), text) << name;
+        for (const char* name : {"高级表格2", "高级表格4"})
+            EXPECT_EQ(Control<EGrid>(name)->CellText(2, 0), text) << name;
         DrawPopup* popup = program_->Alerts().Popup();
         ASSERT_NE(popup, nullptr);
         for (QLabel* label : popup->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);

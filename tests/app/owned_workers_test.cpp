@@ -2,7 +2,6 @@
 // window, and ending the program never waits for a slow service.
 #include <QLabel>
 #include <QTimer>
-
 #include <mutex>
 #include <string>
 #include <vector>

@@ -1,9 +1,10 @@
+#include "app/plan_views.hpp"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -13,11 +14,10 @@
 #include <vector>
 
 #include "app/page_host.hpp"
-#include "plans/play_types.hpp"
-#include "app/plan_views.hpp"
 #include "core/classify.hpp"
 #include "plans/hit_stats.hpp"
 #include "plans/plan_view.hpp"
+#include "plans/play_types.hpp"
 #include "program_fixture.hpp"
 #include "ui/egrid.hpp"
 #include "ui/hyper_linker.hpp"
@@ -92,7 +92,8 @@ protected:
             }
         for (const auto& [cell, colour] : expected.colours)
             if (cell.first < grid->RowCount()) {
-                ASSERT_EQ(grid->CellTextColour(cell.first, cell.second), ToQColor(colour)) << cell.first << "," << cell.second;
+                ASSERT_EQ(grid->CellTextColour(cell.first, cell.second), ToQColor(colour))
+                    << cell.first << "," << cell.second;
             }
     }
 
@@ -113,7 +114,8 @@ protected:
             const bool marked = MeetsThreshold(stats.Field(metric), comparison, threshold);
             ASSERT_EQ(Link(p + 16)->TextColour(), marked ? kRed : kBlack) << "plan " << p;
         }
-        const HitStats chosen = *ComputeHitStats(History(), st.namedPlans[program_->Choices().namedPlan - 1], kind, window);
+        const HitStats chosen =
+            *ComputeHitStats(History(), st.namedPlans[program_->Choices().namedPlan - 1], kind, window);
         EXPECT_EQ(Control<QLabel>("标签13")->text().toStdString(), StatsLine(std::to_string(window), chosen));
     }
 
@@ -181,7 +183,8 @@ TEST_F(PlanViewsTest, KindLinksChangeWhatEveryRowForecasts) {
          [](const EGrid* g, int r) {
              ASSERT_EQ(Cell(g, r, 4), "");
              const bool odd = std::stoll(Cell(g, r, 0)) % 2 != 0;
-             const std::set<std::string> items = odd ? std::set<std::string>{"单", "双"} : std::set<std::string>{"大", "小"};
+             const std::set<std::string> items =
+                 odd ? std::set<std::string>{"单", "双"} : std::set<std::string>{"大", "小"};
              ASSERT_TRUE(items.count(Cell(g, r, 5))) << r << ": " << Cell(g, r, 5);
          }},
         {94, "高级表格2", PredictionKind::Kill3N,
@@ -305,9 +308,16 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
         std::function<void()> spoil;
     };
     const std::vector<Case> cases = {
-        {"nine draws", [&] { host.history = DrawHistory({st.history.records().begin(), st.history.records().begin() + 9}); }},
+        {"nine draws",
+         [&] {
+             host.history = DrawHistory({st.history.records().begin(), st.history.records().begin() + 9});
+         }},
         {"no definitions", [&] { views.SetPlanLists(none, none); }},
-        {"plan beyond the list", [&] { host.choices.freePlan = 17; host.choices.namedPlan = 57; }},
+        {"plan beyond the list",
+         [&] {
+             host.choices.freePlan = 17;
+             host.choices.namedPlan = 57;
+         }},
         {"kind beyond the view",
          [&] {
              host.choices.freeKind = PredictionKind::Kill4N;

@@ -2,31 +2,30 @@
 // A running program against the local results service started in-process on an ephemeral
 // port, with a clock the test moves and message boxes answered in advance.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "core/clock.hpp"
 #include "alerts/sounds.hpp"
 #include "app/alert_views.hpp"
 #include "app/custom_page.hpp"
 #include "app/plan_views.hpp"
 #include "app/program.hpp"
-#include "plans/play_types.hpp"
-#include "ui/hyper_linker.hpp"
-#include "net/string_cipher.hpp"
-#include "service/results_service.hpp"
+#include "core/clock.hpp"
 #include "deploy/stored_texts.hpp"
+#include "net/string_cipher.hpp"
+#include "plans/play_types.hpp"
 #include "program/event_map.hpp"
+#include "service/results_service.hpp"
 #include "tests/support/machine_zones.hpp"
+#include "ui/hyper_linker.hpp"
 #include "ui/main_window.hpp"
 #include "ui/message_boxes.hpp"
 
@@ -82,7 +81,8 @@ protected:
         if (soundPlayer_) s.sounds = std::shared_ptr<SoundPlayer>(std::shared_ptr<void>(), soundPlayer_);
         // Every program a test starts keeps its choices in a folder of its own, away from the
         // user's: a restart starts afresh unless the test keeps the path.
-        s.keptChoicesPath = keptDir_.filePath(QStringLiteral("run%1/Qivra28.conf").arg(++runs_)).toStdString();
+        s.keptChoicesPath =
+            keptDir_.filePath(QStringLiteral("run%1/Qivra28.conf").arg(++runs_)).toStdString();
         return s;
     }
 
@@ -119,7 +119,9 @@ protected:
             return QTest::qWaitFor([&] { return !program_->ArchiveMergePending(); }, timeoutMs);
         }
         return QTest::qWaitFor(
-            [&] { return spy.count() > 0 && !program_->RefreshInFlight() && !program_->ArchiveMergePending(); },
+            [&] {
+                return spy.count() > 0 && !program_->RefreshInFlight() && !program_->ArchiveMergePending();
+            },
             timeoutMs);
     }
 
@@ -128,7 +130,9 @@ protected:
         QSignalSpy spy(program_.get(), &Program::refreshFinished);
         program_->Refresh();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return spy.count() > 0 && !program_->RefreshInFlight() && !program_->ArchiveMergePending(); },
+            [&] {
+                return spy.count() > 0 && !program_->RefreshInFlight() && !program_->ArchiveMergePending();
+            },
             20000));
     }
 
@@ -138,7 +142,9 @@ protected:
         return window().Control<T>(QString::fromUtf8(name));
     }
     // 超级链接框n, found by its layout name as outside automation finds it.
-    HyperLinker* LinkBox(int n) { return window().Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n)); }
+    HyperLinker* LinkBox(int n) {
+        return window().Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n));
+    }
 
     std::shared_ptr<ManualClock> clock_;
     QTemporaryDir archiveDir_;
@@ -152,7 +158,9 @@ protected:
 };
 
 // The codes the tests speak in: a kind's 1-based place among its page's kind links, 0 for none.
-inline int FreeKindCode(const UserChoices& c) { return PositionOf(kFreePageKinds, c.freeKind).value_or(-1) + 1; }
+inline int FreeKindCode(const UserChoices& c) {
+    return PositionOf(kFreePageKinds, c.freeKind).value_or(-1) + 1;
+}
 inline int NamedKindCode(const UserChoices& c) {
     return IsCatalogued(c.namedKind) ? static_cast<int>(PlayTypeRow(c.namedKind)) + 1 : 0;
 }

@@ -2,13 +2,12 @@
 // program's timer would: every draw is shown when due, and the program's memory, descriptors
 // and threads stay where they were after the first hour, through searches, the streak alarm
 // and the draw popups.
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QThreadPool>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -152,7 +151,7 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     const auto realStart = std::chrono::steady_clock::now();
     clock_->Set(ServiceAt(0, 0, 30));
     StartAndWaitForFirstRefresh();
-    ASSERT_EQ(program_->Choices().game, GameIndex::Canada28);  // before 09:00 the program picks it
+    ASSERT_EQ(program_->Choices().game, GameIndex::Canada28);          // before 09:00 the program picks it
     QTest::mouseClick(Control<QCheckBox>("选择框1"), Qt::LeftButton);  // the draw popup
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);  // custom algorithms
     ASSERT_TRUE(program_->Custom().Enabled());
@@ -188,7 +187,8 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     StopSearch();
     program_->Alerts().CloseStreakAlarm();
     const int canadaDraws = drawsShown_;
-    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(GameNumber(GameIndex::Canada28)))) << "the newest draw is shown";
+    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(GameNumber(GameIndex::Canada28))))
+        << "the newest draw is shown";
 
     // A whole day of the other game, from midnight: the night has no draws.
     while (FeedSecondOfDay(clock_->Now()) >= 3600) Tick();
@@ -205,13 +205,17 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     program_->Alerts().CloseDrawPopup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program_->Alerts().Popup(); }, 1000));
     const int pcDraws = drawsShown_;
-    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(GameNumber(GameIndex::Pc28)))) << "the newest draw is shown";
+    EXPECT_EQ(lastPeriod_, NewestPeriodOf(service_->FeedText(GameNumber(GameIndex::Pc28))))
+        << "the newest draw is shown";
 
     const Resources last = MeasureAtRest();
-    const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
-    std::printf("soak: %d + %d draws, latest shown %d s after due; RSS %ld -> %ld kB, fds %d -> %d, threads %d -> %d; %.1f s real\n",
-                canadaDraws, pcDraws, maxLateness_, first.residentKb, last.residentKb, first.descriptors,
-                last.descriptors, first.threads, last.threads, realSeconds);
+    const double realSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+    std::printf(
+        "soak: %d + %d draws, latest shown %d s after due; RSS %ld -> %ld kB, fds %d -> %d, threads %d -> "
+        "%d; %.1f s real\n",
+        canadaDraws, pcDraws, maxLateness_, first.residentKb, last.residentKb, first.descriptors,
+        last.descriptors, first.threads, last.threads, realSeconds);
     RecordProperty("rss_first_kb", static_cast<int>(first.residentKb));
     RecordProperty("rss_last_kb", static_cast<int>(last.residentKb));
 

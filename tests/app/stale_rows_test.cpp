@@ -1,7 +1,6 @@
 // A history shorter than the one before, of the same game or of the other: no grid keeps rows
 // of the earlier history.
 #include <QPushButton>
-
 #include <string>
 
 #include "core/text.hpp"
@@ -37,12 +36,14 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
     const QColor black(0, 0, 0);
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "game " << c.longGame << " then " << c.draws << " draws of game " << c.shortGame);
+        SCOPED_TRACE(::testing::Message()
+                     << "game " << c.longGame << " then " << c.draws << " draws of game " << c.shortGame);
         program_->FinishRefresh(*GameAt(c.longGame), service_->FeedText(c.longGame));
         ASSERT_EQ(program_->State().history.size(), 110);
         // Every row is filled: what follows proves the clearing.
         ASSERT_FALSE(summary->CellText(100, 0).isEmpty());
-        for (const char* name : planGrids) ASSERT_FALSE(Control<EGrid>(name)->CellText(100, 6).isEmpty()) << name;
+        for (const char* name : planGrids)
+            ASSERT_FALSE(Control<EGrid>(name)->CellText(100, 6).isEmpty()) << name;
 
         program_->FinishRefresh(*GameAt(c.shortGame), FirstLines(service_->FeedText(c.shortGame), c.draws));
         const DrawHistory& h = program_->State().history;
@@ -54,8 +55,10 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
             EXPECT_EQ(trend->CellText(r, 0), period) << r;
             if (r > h.size()) {
                 EXPECT_TRUE(summary->CellText(r, 1).isEmpty()) << r;
-                for (int col = 1; col <= 8; ++col) EXPECT_TRUE(trend->CellText(r, col).isEmpty()) << r << "," << col;
-                for (int col = 2; col <= 8; ++col) EXPECT_FALSE(trend->CellBackground(r, col).isValid()) << r << "," << col;
+                for (int col = 1; col <= 8; ++col)
+                    EXPECT_TRUE(trend->CellText(r, col).isEmpty()) << r << "," << col;
+                for (int col = 2; col <= 8; ++col)
+                    EXPECT_FALSE(trend->CellBackground(r, col).isValid()) << r << "," << col;
             }
         }
         for (const char* name : planGrids) {
@@ -65,16 +68,20 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
             const int judged = h.size() < 10 ? 0 : h.size() - (std::string(name) == "高级表格5" ? 6 : 4);
             // The coming period and its forecast belong to the history before when none is made.
             if (h.size() < 10) {
-                for (int col = 0; col <= 6; ++col) EXPECT_TRUE(grid->CellText(1, col).isEmpty()) << "row 1," << col;
+                for (int col = 0; col <= 6; ++col)
+                    EXPECT_TRUE(grid->CellText(1, col).isEmpty()) << "row 1," << col;
             } else {
                 EXPECT_EQ(grid->CellText(1, 0).toLongLong(), IntegerValue(h.newest().period) + 1);
-                EXPECT_FALSE(QString(grid->CellText(1, 3) + grid->CellText(1, 4) + grid->CellText(1, 5)).isEmpty());
+                EXPECT_FALSE(
+                    QString(grid->CellText(1, 3) + grid->CellText(1, 4) + grid->CellText(1, 5)).isEmpty());
             }
             for (int row = 2; row <= 100; ++row) {
                 const int k = row - 1;
-                EXPECT_EQ(grid->CellText(row, 0), k <= h.size() ? ToQString(h.at(k).period) : QString()) << row;
+                EXPECT_EQ(grid->CellText(row, 0), k <= h.size() ? ToQString(h.at(k).period) : QString())
+                    << row;
                 if (k > h.size()) {
-                    for (int col = 1; col <= 2; ++col) EXPECT_TRUE(grid->CellText(row, col).isEmpty()) << row << "," << col;
+                    for (int col = 1; col <= 2; ++col)
+                        EXPECT_TRUE(grid->CellText(row, col).isEmpty()) << row << "," << col;
                 }
                 if (k <= judged) {
                     EXPECT_FALSE(grid->CellText(row, 6).isEmpty()) << row;

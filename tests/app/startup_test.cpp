@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/history_colours.hpp"
 #include "core/classify.hpp"
-#include "ui/qt_support.hpp"
+#include "core/history_colours.hpp"
 #include "program_fixture.hpp"
 #include "ui/controls.hpp"
 #include "ui/egrid.hpp"
 #include "ui/integer_edit.hpp"
+#include "ui/qt_support.hpp"
 
 namespace qivra::testing {
 namespace {
@@ -24,7 +24,8 @@ TEST_F(ProgramFixture, UnreachableConfigurationEndsWithItsMessage) {
     EXPECT_FALSE(StartProgram());
     ASSERT_EQ(messages_->ShownBoxes().size(), 1u);
     EXPECT_EQ(messages_->ShownBoxes()[0].title, QString::fromUtf8("Qivra提示："));
-    EXPECT_EQ(messages_->ShownBoxes()[0].text, QString::fromUtf8("连接服务器失败，关闭杀毒后重试或者检查网络是否连接"));
+    EXPECT_EQ(messages_->ShownBoxes()[0].text,
+              QString::fromUtf8("连接服务器失败，关闭杀毒后重试或者检查网络是否连接"));
 }
 
 TEST_F(ProgramFixture, AnotherPublishedVersionAsksAndEnds) {
@@ -38,7 +39,8 @@ TEST_F(ProgramFixture, AnotherPublishedVersionAsksAndEnds) {
         ASSERT_EQ(messages_->ShownBoxes().size(), 1u);
         const MessageBoxes::Shown& box = messages_->ShownBoxes()[0];
         EXPECT_EQ(box.title, QString::fromUtf8("信息："));
-        EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("软件已更新，请下载最新版使用\r\n\r\n最新版本：1.4.1\r\n\r\n")));
+        EXPECT_TRUE(box.text.startsWith(
+            QString::fromUtf8("软件已更新，请下载最新版使用\r\n\r\n最新版本：1.4.1\r\n\r\n")));
         EXPECT_TRUE(box.text.endsWith(QString::fromUtf8("是否打开网站？")));
         EXPECT_EQ(openedUrls_.size(), answer == Answer::Yes ? 1u : 0u);
         if (!openedUrls_.empty()) {
@@ -52,7 +54,8 @@ TEST_F(ProgramFixture, StartUpShowsNoticeStatusAndHistory) {
     StartAndWaitForFirstRefresh();
     EXPECT_TRUE(messages_->ShownBoxes().empty());
     EXPECT_EQ(Control<QLabel>("标签8")->text(), QString::fromUtf8("欢迎"));
-    EXPECT_EQ(Control<StatusStrip>("状态条1")->PartText(2), QString::fromUtf8("当前状态：连接服务器成功，当前版本:1.4.0"));
+    EXPECT_EQ(Control<StatusStrip>("状态条1")->PartText(2),
+              QString::fromUtf8("当前状态：连接服务器成功，当前版本:1.4.0"));
     EXPECT_FALSE(Control<QPlainTextEdit>("编辑框2")->toPlainText().isEmpty());
 
     // Started after 09:00: the layout's game stays chosen.
@@ -79,7 +82,8 @@ TEST_F(ProgramFixture, StartUpShowsNoticeStatusAndHistory) {
         ASSERT_EQ(summary->CellText(r, 1).toStdString(), d.content);
         ASSERT_EQ(trend->CellText(r, 4).toStdString(), CombinationText(d.sum));
         for (int c = 2; c <= 8; ++c)
-            ASSERT_EQ(trend->CellBackground(r, c), ToQColor(AttributeColour(trend->CellText(r, c).toStdString())));
+            ASSERT_EQ(trend->CellBackground(r, c),
+                      ToQColor(AttributeColour(trend->CellText(r, c).toStdString())));
     }
     for (const char* name : {"高级表格2", "高级表格4", "高级表格5"}) {
         auto* grid = Control<EGrid>(name);
@@ -93,8 +97,8 @@ TEST_F(ProgramFixture, StartUpShowsNoticeStatusAndHistory) {
     const DrawRecord& newest = st.history.newest();
     EXPECT_EQ(Control<QLabel>("标签1")->text().toStdString(), "加拿大28 第" + newest.period + "期");
     EXPECT_EQ(Control<QLabel>("标签5")->text().toStdString(), std::to_string(newest.sum));
-    EXPECT_EQ(window().windowTitle().toStdString(),
-              "[" + newest.time + " " + newest.content + " " + newest.period + "]Qivra28综合预测软件多功能版");
+    EXPECT_EQ(window().windowTitle().toStdString(), "[" + newest.time + " " + newest.content + " " +
+                                                        newest.period + "]Qivra28综合预测软件多功能版");
     EXPECT_TRUE(window().Clock()->isActive());
 }
 
@@ -106,8 +110,8 @@ TEST_F(ProgramFixture, SumFourteenRowShowsItsAttributesInColour) {
         if (program_->State().history.at(r).sum == 14) row = r;
     ASSERT_GT(row, 0) << "the seeded history holds a sum of 14";
     const char* texts[] = {"大", "双", "大双", "中", "2", "2", "4"};
-    const QColor colours[] = {{255, 0, 0}, {255, 80, 128}, {0, 128, 0}, {0, 128, 0},
-                              {255, 128, 0}, {255, 128, 0}, {0, 128, 128}};
+    const QColor colours[] = {{255, 0, 0},   {255, 80, 128}, {0, 128, 0},  {0, 128, 0},
+                              {255, 128, 0}, {255, 128, 0},  {0, 128, 128}};
     for (int c = 2; c <= 8; ++c) {
         EXPECT_EQ(trend->CellText(row, c), QString::fromUtf8(texts[c - 2]));
         EXPECT_EQ(trend->CellBackground(row, c), colours[c - 2]);
@@ -177,7 +181,8 @@ TEST_F(ProgramFixture, ARefreshAskedForDuringASlowFetchRunsOnceAfterIt) {
     QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
     service_->ClearFaults();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 2 && !program_->RefreshInFlight(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return finished.count() >= 2 && !program_->RefreshInFlight(); }, 20000));
     QTest::qWait(300);
     EXPECT_EQ(finished.count(), 2);
     EXPECT_TRUE(window().Clock()->isActive());

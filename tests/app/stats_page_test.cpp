@@ -1,3 +1,5 @@
+#include "app/stats_page.hpp"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -6,7 +8,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "stats/significance_text.hpp"
-#include "app/stats_page.hpp"
+#include "cli/cli.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/hit_stats.hpp"
 #include "plans/plan_view.hpp"
-#include "cli/cli.hpp"
 #include "program_fixture.hpp"
 #include "stats/judged_runs.hpp"
+#include "stats/significance_text.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/qt_support.hpp"
@@ -31,14 +31,27 @@
 namespace qivra::testing {
 namespace {
 
-enum Column { kName, kGroup, kHits, kExpected, kAccuracy, kChance, kP, kAdjusted, kOut, kOutExpected, kOutP, kMark };
+enum Column {
+    kName,
+    kGroup,
+    kHits,
+    kExpected,
+    kAccuracy,
+    kChance,
+    kP,
+    kAdjusted,
+    kOut,
+    kOutExpected,
+    kOutP,
+    kMark
+};
 
 const std::vector<CustomAlgorithm> kStored = {
     {"三位和", "[1]+[2]+[3]|[4]|[5]"},
     {"混合", "[1]*[9]+[5]/[2]|[9]+[5]+2|[3]-[7]"},
     {"<b>粗</b>", "[2]+[8]|[11]|[14]+[6]"},  // shown as it stands, never as markup
-    {"全大", "9|9|9"},                        // 大 every period
-    {"全小", "0|0|0"},                        // 小 every period
+    {"全大", "9|9|9"},                       // 大 every period
+    {"全小", "0|0|0"},                       // 小 every period
 };
 constexpr int kAlwaysBig = 72 + 3;
 constexpr int kAlwaysSmall = 72 + 4;
@@ -87,7 +100,8 @@ protected:
         QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
         ASSERT_TRUE(program_->Custom().Enabled());
         TabBox* tabs = window().Tabs();
-        QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {}, tabs->Bar()->tabRect(StatsPage::kPageIndex).center());
+        QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {},
+                          tabs->Bar()->tabRect(StatsPage::kPageIndex).center());
         ASSERT_EQ(tabs->CurrentIndex(), StatsPage::kPageIndex);
     }
 
@@ -124,7 +138,8 @@ protected:
             for (size_t i = first; i < all.size(); ++i) all[i].adjusted = a[i - first];
         };
         const ProgramState& st = program_->State();
-        for (const auto& [plans, group] : {std::pair{&st.freePlans, "免费计划"}, std::pair{&st.namedPlans, "会员计划"}}) {
+        for (const auto& [plans, group] :
+             {std::pair{&st.freePlans, "免费计划"}, std::pair{&st.namedPlans, "会员计划"}}) {
             const size_t first = all.size();
             for (const PlanDefinition& plan : *plans)
                 all.push_back({plan.label, group, PlanSignificance(History(), plan, kind, window), {}});
@@ -133,7 +148,8 @@ protected:
         const size_t first = all.size();
         for (const CustomAlgorithm& a : program_->Custom().Algorithms()) {
             Expected e{a.name, "自定义算法", {}, {}};
-            if (auto check = CheckOutOfSample(History(), CompileAlgorithmText(a.algorithmText), kind, window, 100)) {
+            if (auto check =
+                    CheckOutOfSample(History(), CompileAlgorithmText(a.algorithmText), kind, window, 100)) {
                 e.run = check->inSample;
                 e.out = check->outOfSample;
             }
@@ -156,8 +172,9 @@ TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFig
         int window;
     };
     // The defaults first (大小 over 100 periods), then choices made on the page.
-    for (const Case& c : {Case{-1, -1, PredictionKind::Size, 100}, Case{0, 1, PredictionKind::Combination, 30},
-                          Case{8, 0, PredictionKind::KillDoubleCombination, 20}, Case{4, 5, PredictionKind::Kill3N, 70}}) {
+    for (const Case& c :
+         {Case{-1, -1, PredictionKind::Size, 100}, Case{0, 1, PredictionKind::Combination, 30},
+          Case{8, 0, PredictionKind::KillDoubleCombination, 20}, Case{4, 5, PredictionKind::Kill3N, 70}}) {
         SCOPED_TRACE(KindCaption(c.kind) + " " + std::to_string(c.window));
         if (c.kindIndex >= 0) Pick("组合框20", c.kindIndex);
         if (c.windowIndex >= 0) Pick("组合框21", c.windowIndex);
@@ -212,9 +229,9 @@ TEST_F(StatsPageTest, TheCommandLineGivesThePagesTableOnTheSameArchive) {
     ASSERT_TRUE(WaitForRefresh());
     const std::string archive = archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
     const std::string game = std::to_string(GameNumber(program_->Choices().game));
-    const char* argv[] = {"qivra28-cli", "--archive",  archive.c_str(), "--format", "csv", "significance", "--game",
-                          game.c_str(),  "--kind",     "大小",           "--window", "100", "--store-file",
-                          storePath_.c_str()};
+    const char* argv[] = {"qivra28-cli",  "--archive", archive.c_str(), "--format",        "csv",
+                          "significance", "--game",    game.c_str(),    "--kind",          "大小",
+                          "--window",     "100",       "--store-file",  storePath_.c_str()};
     std::ostringstream out, err;
     ASSERT_EQ(cli::Run(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
     std::vector<std::string> lines;
@@ -303,8 +320,10 @@ TEST_F(StatsPageTest, PlanLinksLabel13AndTheAlgorithmListCarryTheFiguresInShortF
     auto link = [&](int n) { return window().Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n)); };
     auto hint = [&](const std::vector<PlanDefinition>& plans, int index, PredictionKind kind, int window) {
         std::vector<double> p;
-        for (const PlanDefinition& plan : plans) p.push_back(PlanSignificance(History(), plan, kind, window)->pValue);
-        const RunSignificance run = *PlanSignificance(History(), plans[static_cast<size_t>(index)], kind, window);
+        for (const PlanDefinition& plan : plans)
+            p.push_back(PlanSignificance(History(), plan, kind, window)->pValue);
+        const RunSignificance run =
+            *PlanSignificance(History(), plans[static_cast<size_t>(index)], kind, window);
         return ToQString("近" + std::to_string(window) + "期 " + KindCaption(kind) + "：" +
                          FiguresHint(run, AdjustBenjaminiHochberg(p)[static_cast<size_t>(index)]));
     };
@@ -334,15 +353,17 @@ TEST_F(StatsPageTest, PlanLinksLabel13AndTheAlgorithmListCarryTheFiguresInShortF
     std::vector<OutOfSampleCheck> checks;
     std::vector<double> p;
     for (const CustomAlgorithm& a : kStored) {
-        checks.push_back(*CheckOutOfSample(History(), CompileAlgorithmText(a.algorithmText), PredictionKind::Combination, 20, 100));
+        checks.push_back(*CheckOutOfSample(History(), CompileAlgorithmText(a.algorithmText),
+                                           PredictionKind::Combination, 20, 100));
         p.push_back(checks.back().inSample.pValue);
     }
     const std::vector<double> adjusted = AdjustBenjaminiHochberg(p);
     QTreeWidgetItem* last = list->topLevelItem(list->RowCount() - 1);
     Hover(list->viewport(), list->visualItemRect(last).center());
     for (int r = 0; r < list->RowCount(); ++r) {
-        const QString expected = ToQString(FiguresHint(checks[static_cast<size_t>(r)].inSample, adjusted[static_cast<size_t>(r)]) +
-                                           "；" + OutOfSampleText(checks[static_cast<size_t>(r)]));
+        const QString expected =
+            ToQString(FiguresHint(checks[static_cast<size_t>(r)].inSample, adjusted[static_cast<size_t>(r)]) +
+                      "；" + OutOfSampleText(checks[static_cast<size_t>(r)]));
         EXPECT_EQ(list->topLevelItem(r)->toolTip(1), expected) << r;
         EXPECT_TRUE(expected.contains(ToQString("/80（随机期望"))) << expected.toStdString();
     }
@@ -369,8 +390,9 @@ TEST_F(StatsPageTest, AFoundSearchReadsWithItsOutOfSampleFigureAndItsByChanceCou
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         const uint64_t tried = m.captured(1).toULongLong();
         const std::array<std::string, 3> formulas = program_->Choices().formulas;
-        const OutOfSampleCheck check = *CheckOutOfSample(History(), CompileAlgorithmText(formulas[0] + "|" + formulas[1] + "|" + formulas[2]),
-                                                         PredictionKind::Combination, window, 100);
+        const OutOfSampleCheck check = *CheckOutOfSample(
+            History(), CompileAlgorithmText(formulas[0] + "|" + formulas[1] + "|" + formulas[2]),
+            PredictionKind::Combination, window, 100);
         EXPECT_EQ(check.inSample.periods, window);
         EXPECT_EQ(check.outOfSample.periods, 100 - window);
         const double byChance = ByChanceCount(tried, PredictionKind::Combination, window, 0, 0);

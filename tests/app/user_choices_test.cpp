@@ -16,19 +16,20 @@ namespace {
 // Everything the choice widgets of a window show, in one comparable list.
 QStringList ShownChoices(const MainWindowView& v) {
     QStringList out;
-    for (QComboBox* combo : {v.game, v.markMetric, v.markComparison, v.markWindow, v.statsWindow, v.generatorMode,
-                             v.searchCriterion})
+    for (QComboBox* combo : {v.game, v.markMetric, v.markComparison, v.markWindow, v.statsWindow,
+                             v.generatorMode, v.searchCriterion})
         out << combo->currentText();
     for (QLineEdit* edit : {static_cast<QLineEdit*>(v.historyDepth), v.markThreshold, v.streakThreshold,
                             v.searchThreshold, v.formulas[0], v.formulas[1], v.formulas[2], v.algorithmName})
         out << edit->text();
-    for (QAbstractButton* box : {static_cast<QAbstractButton*>(v.announceDraws), static_cast<QAbstractButton*>(v.promptSounds),
-                                 static_cast<QAbstractButton*>(v.autoMark), static_cast<QAbstractButton*>(v.streakSound),
-                                 static_cast<QAbstractButton*>(v.streakBalloon),
-                                 static_cast<QAbstractButton*>(v.streakByFamily),
-                                 static_cast<QAbstractButton*>(v.streakPairs)})
+    for (QAbstractButton* box :
+         {static_cast<QAbstractButton*>(v.announceDraws), static_cast<QAbstractButton*>(v.promptSounds),
+          static_cast<QAbstractButton*>(v.autoMark), static_cast<QAbstractButton*>(v.streakSound),
+          static_cast<QAbstractButton*>(v.streakBalloon), static_cast<QAbstractButton*>(v.streakByFamily),
+          static_cast<QAbstractButton*>(v.streakPairs)})
         out << (box->isChecked() ? QStringLiteral("ticked") : QStringLiteral("clear"));
-    for (QCheckBox* box : v.streakFamilies) out << (box->isChecked() ? QStringLiteral("ticked") : QStringLiteral("clear"));
+    for (QCheckBox* box : v.streakFamilies)
+        out << (box->isChecked() ? QStringLiteral("ticked") : QStringLiteral("clear"));
     out << v.markColour->colour().name();
     return out;
 }

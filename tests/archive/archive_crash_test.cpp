@@ -57,7 +57,8 @@ TEST(ArchiveCrashSafety, KilledMergesLeaveASoundArchiveWithEveryFinishedMerge) {
         // Kill after the first merge has finished, at a random moment of the rest.
         unsigned char last = 0;
         ASSERT_EQ(::read(pipeFds[0], &last, 1), 1) << "the child finished no merge";
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -16,13 +16,12 @@ namespace qivra {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::OpenArchive;
 using testing::FileBytes;
+using testing::OpenArchive;
 using testing::Row;
 using testing::Rows;
 using testing::TempFolder;
 using testing::WriteBytes;
-
 
 TEST(ArchiveCsv, ExportThenImportGivesTheSameArchive) {
     TempFolder dir;
@@ -30,7 +29,7 @@ TEST(ArchiveCsv, ExportThenImportGivesTheSameArchive) {
     ASSERT_TRUE(source);
     ASSERT_TRUE(source->Merge(1, Rows(500, 620)).ok());
     ASSERT_TRUE(source->Merge(1, Rows(700, 710)).ok());  // with a gap
-    ASSERT_TRUE(source->Merge(0, Rows(1, 5)).ok());       // another game stays out
+    ASSERT_TRUE(source->Merge(0, Rows(1, 5)).ok());      // another game stays out
 
     const fs::path file = dir / "game1.csv";
     WriteBytes(file, "an older export");
@@ -57,21 +56,24 @@ TEST(ArchiveCsv, ExportThenImportGivesTheSameArchive) {
     // Nothing but the export is left in the folder.
     for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
         const std::string name = e.path().filename().string();
-        EXPECT_TRUE(name == "game1.csv" || name.rfind("a.sqlite", 0) == 0 || name.rfind("b.sqlite", 0) == 0) << name;
+        EXPECT_TRUE(name == "game1.csv" || name.rfind("a.sqlite", 0) == 0 || name.rfind("b.sqlite", 0) == 0)
+            << name;
     }
     EXPECT_FALSE(ExportArchiveCsv(*source, 1, dir / "no such folder" / "x.csv").ok());
 }
 
 TEST(ArchiveCsv, ReadsGbkSpreadsheetsAndTheServiceHistory) {
     const std::string header = *Utf8ToGbk("期号,开奖时间,号码1,号码2,号码3,和值");
-    const CsvParseResult gbk =
-        ParseArchiveCsv(header + "\r\n\"1001\",2026/12/1 9:05,1,2,3,6\r\n1002, 2026-12-01 09:10:00 ,9,9,9,27\r\n\r\n");
+    const CsvParseResult gbk = ParseArchiveCsv(
+        header + "\r\n\"1001\",2026/12/1 9:05,1,2,3,6\r\n1002, 2026-12-01 09:10:00 ,9,9,9,27\r\n\r\n");
     ASSERT_TRUE(gbk.ok()) << gbk.Message();
     ASSERT_EQ(gbk.rows.size(), 2u);
     EXPECT_EQ(gbk.rows[0], (ArchivedDraw{1001, "2026-12-01 09:05:00", 1, 2, 3}));
     EXPECT_EQ(gbk.lines, (std::vector<int>{2, 3}));
     // A byte-order mark and no header.
-    EXPECT_TRUE(ParseArchiveCsv("\xEF\xBB\xBF" "7,2026-12-01 00:00:00,0,0,0,0\n").ok());
+    EXPECT_TRUE(ParseArchiveCsv("\xEF\xBB\xBF"
+                                "7,2026-12-01 00:00:00,0,0,0,0\n")
+                    .ok());
 
     // The service's own days of history import as they are: two days of game 1.
     TempFolder dir;
@@ -93,7 +95,8 @@ TEST(ArchiveCsv, ReadsGbkSpreadsheetsAndTheServiceHistory) {
     ASSERT_TRUE(game0.ok()) << game0.Message();
     EXPECT_EQ(game0.rows.size(), 180u);
     EXPECT_EQ(game0.rows.back().period - game0.rows.front().period, 179);
-    for (const char* days : {"0", "x", "-1"}) EXPECT_EQ(WriteHistoryCsvCommand("0", days, written.string(), 1, err), 2);
+    for (const char* days : {"0", "x", "-1"})
+        EXPECT_EQ(WriteHistoryCsvCommand("0", days, written.string(), 1, err), 2);
     EXPECT_EQ(WriteHistoryCsvCommand("2", "1", written.string(), 1, err), 2);
     EXPECT_EQ(WriteHistoryCsvCommand("1", "1", (dir / "missing" / "x.csv").string(), 1, err), 1);
 
@@ -133,11 +136,17 @@ TEST(ArchiveCsv, ABadRowRefusesTheWholeFile) {
         {"period zero", head + "0,2026-12-01 09:05:00,1,2,3,6\n", CsvProblem::BadPeriod, 3},
         {"bad date", head + "2,2026-13-01 09:05:00,1,2,3,6\n", CsvProblem::BadDateTime, 3},
         {"a period twice with other digits",
-         head + "2,2026-12-01 09:05:00,0,0,0,0\n3,2026-12-01 09:10:00,0,0,1,1\n1,2026-12-01 09:00:00,1,2,4,7\n",
+         head +
+             "2,2026-12-01 09:05:00,0,0,0,0\n3,2026-12-01 09:10:00,0,0,1,1\n1,2026-12-01 09:00:00,1,2,4,7\n",
          CsvProblem::DuplicateInFile, 5},
-        {"UTF-16", std::string("\xFF\xFE" "1\0,\0", 6), CsvProblem::Encoding, 1},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "1\0,\0",
+                     6),
+         CsvProblem::Encoding, 1},
         {"NUL bytes", head + std::string("2\0,\0", 4), CsvProblem::Encoding, 3},
-        {"neither UTF-8 nor GBK", head + "2,2026-12-01 09:05:00,1,2,3,6\n\xFF\xFF,\x80\n", CsvProblem::Encoding, 4},
+        {"neither UTF-8 nor GBK", head + "2,2026-12-01 09:05:00,1,2,3,6\n\xFF\xFF,\x80\n",
+         CsvProblem::Encoding, 4},
         {"header only", std::string(kArchiveCsvHeader) + "\n", CsvProblem::NoRows, 0},
     };
     TempFolder dir;

@@ -1,7 +1,6 @@
 // The archive as the program keeps it (feeds dated on the service's days, the draws older than
 // the history for out-of-sample checks) and the figures a backtest page draws.
 
-#include "core/games.hpp"
 #include "archive/archive_keeper.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "archive/backtest_figures.hpp"
 #include "archive_fixture.hpp"
 #include "core/draw_clock.hpp"
+#include "core/games.hpp"
 #include "custom/custom_forecast.hpp"
 #include "net/results_feed.hpp"
 #include "service/draw_schedule.hpp"
@@ -58,8 +58,8 @@ TEST(ArchiveKeeperTest, FeedsAreDatedOnTheServicesDaysInEveryMachineZone) {
                 ArchiveKeeper keeper(
                     dir / "archive.sqlite", [now] { return now; }, serviceZone);
                 ASSERT_EQ(keeper.Open(), "");
-                const std::optional<DrawHistory> feed =
-                    ParseFeed(FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), static_cast<GameIndex>(game));
+                const std::optional<DrawHistory> feed = ParseFeed(
+                    FeedBody(game, now, kServiceSeed, 130, {}, serviceZone), static_cast<GameIndex>(game));
                 ASSERT_TRUE(feed);
                 ASSERT_TRUE(keeper.MergeFeed(game, *feed));
                 const std::vector<ArchivedDraw> archived = keeper.Archive()->ReadAll(game);

@@ -1,5 +1,4 @@
 #include "archive/backtest.hpp"
-#include "plans/play_types.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "archive_fixture.hpp"
 #include "plans/hit_stats.hpp"
 #include "plans/plan_view.hpp"
+#include "plans/play_types.hpp"
 
 namespace qivra {
 namespace {
@@ -18,8 +18,8 @@ using testing::OpenArchive;
 using testing::TempFolder;
 
 constexpr PredictionKind kAllKinds[] = {
-    PredictionKind::Combination,     PredictionKind::Size,       PredictionKind::Parity,
-    PredictionKind::KillCombination, PredictionKind::Kill3N,     PredictionKind::Kill4N,
+    PredictionKind::Combination,       PredictionKind::Size,          PredictionKind::Parity,
+    PredictionKind::KillCombination,   PredictionKind::Kill3N,        PredictionKind::Kill4N,
     PredictionKind::DoubleCombination, PredictionKind::AlternateItem, PredictionKind::KillDoubleCombination};
 
 std::vector<PlanDefinition> ShippedPlans() {
@@ -59,7 +59,8 @@ std::vector<ArchivedDraw> RandomRows(uint64_t seed, int count, int64_t firstPeri
 DrawHistory HistoryOf(const std::vector<ArchivedDraw>& oldestFirst) {
     DrawHistory h;
     for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it)
-        h.push_back(DrawRecord::Make(std::to_string(it->period), it->drawnAt, it->digit1, it->digit2, it->digit3));
+        h.push_back(
+            DrawRecord::Make(std::to_string(it->period), it->drawnAt, it->digit1, it->digit2, it->digit3));
     return h;
 }
 
@@ -110,7 +111,8 @@ TEST(Backtest, JudgesTheLastHundredPeriodsAsThePlanAndCustomViews) {
             ASSERT_EQ(draws.Draw(r).period, history.at(k).period);
             ASSERT_EQ(BacktestForecast(draws, subject, result, r), forecasts[static_cast<size_t>(k)]) << k;
             const DrawRecord& d = history.at(k);
-            ASSERT_EQ(result.hitFlags[r] != 0, IsHit(subject.kind, forecasts[static_cast<size_t>(k)], d.sum, d.period));
+            ASSERT_EQ(result.hitFlags[r] != 0,
+                      IsHit(subject.kind, forecasts[static_cast<size_t>(k)], d.sum, d.period));
         }
     }
 }
@@ -198,7 +200,8 @@ TEST(Backtest, ReportsProgressAndStopsWhenCancelled) {
     EXPECT_EQ(draws.SumCounts(), expectedCounts);
 
     std::vector<BacktestSubject> subjects;
-    for (const PlanDefinition& plan : ShippedPlans()) subjects.push_back(BacktestSubject::ForPlan(plan, PredictionKind::Size));
+    for (const PlanDefinition& plan : ShippedPlans())
+        subjects.push_back(BacktestSubject::ForPlan(plan, PredictionKind::Size));
 
     std::vector<int64_t> reports;
     BacktestControl control;

@@ -15,14 +15,12 @@ namespace qivra {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::OpenArchive;
 using testing::FileBytes;
+using testing::OpenArchive;
 using testing::Row;
 using testing::Rows;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-
 
 TEST(DrawArchive, MergeInsertsNewPeriodsAndNeverOverwrites) {
     TempFolder dir;
@@ -198,7 +196,8 @@ TEST(DrawArchive, FeedRowsAreDatedOnTheServicesDaysInEveryMachineZone) {
                          std::to_string(c.fetched.hour * 100 + c.fetched.minute));
             const auto now = zones::ServiceInstant(day, c.fetched);
             const std::vector<ScheduledDraw> published = PublishedDraws(c.game, now, kSeed, 130);
-            const std::optional<DrawHistory> feed = ParseFeed(FeedBody(c.game, now, kSeed, 130), *GameAt(c.game));
+            const std::optional<DrawHistory> feed =
+                ParseFeed(FeedBody(c.game, now, kSeed, 130), *GameAt(c.game));
             ASSERT_TRUE(feed);
             const FeedRows rows = ArchiveRowsFromFeed(*feed, FeedDateTimeText(now));
             ASSERT_EQ(rows.invalid, 0);
@@ -314,8 +313,8 @@ TEST(DrawArchive, ALaterVersionsArchiveIsLeftAlone) {
 TEST(DateTime, NormalizesWhatSpreadsheetsWrite) {
     EXPECT_EQ(NormalizeDateTime("2026-12-11 10:15:00"), "2026-12-11 10:15:00");
     EXPECT_EQ(NormalizeDateTime("2026/1/5 9:05"), "2026-01-05 09:05:00");
-    for (const char* bad : {"2026-02-30 10:00:00", "2026-12-11", "2026-12-11 24:00", "2026-12-11 10:15:00 ", "x",
-                            "2026-12/11 10:15", ""})
+    for (const char* bad : {"2026-02-30 10:00:00", "2026-12-11", "2026-12-11 24:00", "2026-12-11 10:15:00 ",
+                            "x", "2026-12/11 10:15", ""})
         EXPECT_FALSE(NormalizeDateTime(bad)) << bad;
     EXPECT_EQ(PreviousDate("2027-01-01"), "2026-12-31");
     EXPECT_EQ(PreviousDate("2028-03-01"), "2028-02-29");

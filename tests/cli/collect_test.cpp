@@ -15,10 +15,10 @@
 
 #include "archive/draw_archive.hpp"
 #include "cli/cli.hpp"
+#include "deploy/stored_texts.hpp"
 #include "net/string_cipher.hpp"
 #include "service/draw_schedule.hpp"
 #include "service/results_service.hpp"
-#include "deploy/stored_texts.hpp"
 
 namespace qivra::cli {
 namespace {

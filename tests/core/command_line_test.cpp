@@ -28,7 +28,9 @@ CommandLineSpec ServerSpec() {
     CommandLineSpec form;
     form.program = "srv";
     form.summary = "Serves things.";
-    form.options = {{"port", 'p', "N", "port to listen on"}, {"bind", 0, "ADDR", "address"}, {"quiet", 'q', "", "say less"}};
+    form.options = {{"port", 'p', "N", "port to listen on"},
+                    {"bind", 0, "ADDR", "address"},
+                    {"quiet", 'q', "", "say less"}};
     return form;
 }
 
@@ -60,8 +62,12 @@ TEST(CommandLine, ValuesInEveryGnuSpelling) {
         std::vector<const char*> args;
         std::string port;
     } cases[] = {
-        {{"--port", "80"}, "80"},  {{"--port=80"}, "80"},   {{"-p", "80"}, "80"},
-        {{"-p80"}, "80"},          {{"--port="}, ""},       {{"--port", "-1"}, "-1"},  // the next word is the value
+        {{"--port", "80"}, "80"},
+        {{"--port=80"}, "80"},
+        {{"-p", "80"}, "80"},
+        {{"-p80"}, "80"},
+        {{"--port="}, ""},
+        {{"--port", "-1"}, "-1"},  // the next word is the value
         {{"--port=1", "--port=2"}, "2"},
     };
     for (const Case& c : cases) {
@@ -103,8 +109,11 @@ TEST(CommandLine, MistakesEndWithStatusTwoAndAHintOnStderr) {
 
 TEST(CommandLine, TheProgramLeavesQtItsOptionsButRefusesUnknownLongOnes) {
     const CommandLineSpec form = ProgramCommandLineSpec();
-    for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
-             {}, {"-platform", "offscreen"}, {"-style", "fusion", "-reverse"}, {"-qwindowgeometry", "800x600+0+0"}}) {
+    for (const std::vector<const char*>& args :
+         std::vector<std::vector<const char*>>{{},
+                                               {"-platform", "offscreen"},
+                                               {"-style", "fusion", "-reverse"},
+                                               {"-qwindowgeometry", "800x600+0+0"}}) {
         const Parsed run = Parse(form, args);
         EXPECT_FALSE(run.line.exitStatus);
         EXPECT_EQ(run.out + run.err, "");
@@ -129,7 +138,8 @@ TEST(CommandLine, TheProgramLeavesQtItsOptionsButRefusesUnknownLongOnes) {
 
     const Parsed bogus = Parse(form, {"--platfrom", "xcb"});
     EXPECT_EQ(bogus.line.exitStatus, 2);
-    EXPECT_EQ(bogus.err, "qivra28: unrecognized option '--platfrom'\nTry 'qivra28 --help' for more information.\n");
+    EXPECT_EQ(bogus.err,
+              "qivra28: unrecognized option '--platfrom'\nTry 'qivra28 --help' for more information.\n");
 }
 
 }  // namespace

@@ -21,12 +21,15 @@ protected:
 };
 
 TEST_F(DrawClockTest, FiveMinuteGameCountsToTwentySecondsAfterTheDraw) {
-    struct Case { const char* newest; int h, m, s; int32_t countdown; const char* label; } cases[] = {
-        {"13:10", 13, 12, 30, 169, "02:49"},
-        {"13:10", 13, 15, 25, -6, "开奖中"},
+    struct Case {
+        const char* newest;
+        int h, m, s;
+        int32_t countdown;
+        const char* label;
+    } cases[] = {
+        {"13:10", 13, 12, 30, 169, "02:49"}, {"13:10", 13, 15, 25, -6, "开奖中"},
         {"13:55", 13, 56, 0, 259, "04:19"},  // the next draw is 14:00, not yet due
-        {"13:55", 14, 0, 25, -6, "开奖中"},
-        {"08:55", 8, 55, 0, 319, "05:19"},
+        {"13:55", 14, 0, 25, -6, "开奖中"},  {"08:55", 8, 55, 0, 319, "05:19"},
         {"13:00", 13, 1, 0, 259, "04:19"},
     };
     for (const Case& c : cases) {
@@ -76,8 +79,10 @@ TEST(DrawClockZones, CountdownsAreTheServicesInEveryMachineZone) {
         {{GameIndex::Pc28, "09:05", {0, 9, 5, 25}}, 294, "04:54"},
         {{GameIndex::Pc28, "17:05", {0, 17, 5, 10}}, 309, "05:09"},
         {{GameIndex::Pc28, "18:00", {0, 18, 0, 9}}, 310, "05:10"},
-        {{GameIndex::Pc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},                    // the next one is due
-        {{GameIndex::Pc28, "23:55", {0, 23, 56, 0}}, 9 * 3600 + 4 * 60 + 20, "32660"},  // to 09:00:20 tomorrow
+        {{GameIndex::Pc28, "13:10", {0, 13, 15, 25}}, -6, "开奖中"},  // the next one is due
+        {{GameIndex::Pc28, "23:55", {0, 23, 56, 0}},
+         9 * 3600 + 4 * 60 + 20,
+         "32660"},  // to 09:00:20 tomorrow
         {{GameIndex::Pc28, "23:55", {1, 0, 40, 0}}, 8 * 3600 + 20 * 60 + 20, "30020"},
         {{GameIndex::Pc28, "23:55", {1, 8, 59, 50}}, 30, "00:30"},
         {{GameIndex::Canada28, "21:30:00", {0, 21, 30, 5}}, 205, "03:25"},

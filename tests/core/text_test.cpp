@@ -18,9 +18,21 @@ TEST(TextBetween, FindsMarkersIgnoringCaseByDefault) {
 }
 
 TEST(IntegerValue, ReadsTheLeadingIntegerOrZero) {
-    struct Case { const char* text; int32_t value; } cases[] = {
-        {"100", 100}, {" 42", 42}, {"-13.5", -13}, {"19.75", 19}, {"+7x", 7}, {"abc", 0},
-        {"", 0}, {"1e21", 1}, {"4294967297", 1}, {"-", 0}, {"2147483648", INT32_MIN},
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"100", 100},
+        {" 42", 42},
+        {"-13.5", -13},
+        {"19.75", 19},
+        {"+7x", 7},
+        {"abc", 0},
+        {"", 0},
+        {"1e21", 1},
+        {"4294967297", 1},
+        {"-", 0},
+        {"2147483648", INT32_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(IntegerValue(c.text), c.value) << c.text;
     EXPECT_TRUE(IsIntegerText("100"));
@@ -51,8 +63,8 @@ TEST(Gbk, RoundTripsAndRefusesInvalidInput) {
     ASSERT_TRUE(gbk.has_value());
     EXPECT_NE(*gbk, text);
     EXPECT_EQ(GbkToUtf8(*gbk), text);
-    EXPECT_FALSE(GbkToUtf8("\x81").has_value());          // truncated double-byte
-    EXPECT_FALSE(Utf8ToGbk("\xE8\xB6").has_value());      // truncated UTF-8
+    EXPECT_FALSE(GbkToUtf8("\x81").has_value());              // truncated double-byte
+    EXPECT_FALSE(Utf8ToGbk("\xE8\xB6").has_value());          // truncated UTF-8
     EXPECT_FALSE(Utf8ToGbk("\xF0\x9F\x98\x80").has_value());  // no GBK form
     EXPECT_TRUE(IsValidUtf8("超神"));
     EXPECT_FALSE(IsValidUtf8("\xC0\x80"));

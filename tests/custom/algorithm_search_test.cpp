@@ -25,7 +25,8 @@ DrawHistory RandomHistory(uint64_t seed, int size = 110) {
     std::uniform_int_distribution<int> digit(0, 9);
     DrawHistory h;
     for (int i = 0; i < size; ++i)
-        h.push_back(DrawRecord::Make(std::to_string(900000 - i), "10:00", digit(rng), digit(rng), digit(rng)));
+        h.push_back(
+            DrawRecord::Make(std::to_string(900000 - i), "10:00", digit(rng), digit(rng), digit(rng)));
     return h;
 }
 
@@ -75,7 +76,8 @@ TEST(FormulaGenerator, DistributionsOfAGeneration) {
         EXPECT_EQ(positionCounts.rbegin()->first, 18);
         int totalPositions = 0;
         for (const auto& [p, n] : positionCounts) totalPositions += n;
-        for (const auto& [p, n] : positionCounts) EXPECT_NEAR(n / double(totalPositions), 1.0 / 18, 0.01) << p;
+        for (const auto& [p, n] : positionCounts)
+            EXPECT_NEAR(n / double(totalPositions), 1.0 / 18, 0.01) << p;
         if (mode == GeneratorMode::Simple) {
             EXPECT_EQ(operatorCounts.size(), 1u);
             EXPECT_EQ(operatorCounts.count('+'), 1u);
@@ -83,7 +85,8 @@ TEST(FormulaGenerator, DistributionsOfAGeneration) {
             ASSERT_EQ(operatorCounts.size(), 4u);
             int total = 0;
             for (const auto& [o, n] : operatorCounts) total += n;
-            for (char o : {'+', '-', '*', '/'}) EXPECT_NEAR(operatorCounts[o] / double(total), 0.25, 0.02) << o;
+            for (char o : {'+', '-', '*', '/'})
+                EXPECT_NEAR(operatorCounts[o] / double(total), 0.25, 0.02) << o;
         }
     }
     FormulaGenerator a(1), b(1), c(2);
@@ -158,7 +161,12 @@ TEST(AlgorithmSearch, ThresholdZeroAcceptsTheFirstCandidate) {
 }
 
 TEST(AlgorithmSearch, AFoundAlgorithmMeetsItsThreshold) {
-    struct Case { int criterion; int threshold; PredictionKind kind; int workers; } cases[] = {
+    struct Case {
+        int criterion;
+        int threshold;
+        PredictionKind kind;
+        int workers;
+    } cases[] = {
         {0, 17, PredictionKind::Combination, 1},
         {1, 13, PredictionKind::Size, 1},
         {2, 4, PredictionKind::Kill3N, 2},
@@ -182,7 +190,8 @@ TEST(AlgorithmSearch, AFoundAlgorithmMeetsItsThreshold) {
         const std::vector<SearchProgress> reports = run.Reports();
         ExpectReportsLeadTo(reports, outcome);
         ASSERT_FALSE(reports.empty());
-        EXPECT_GE(reports.back().bestValue, CriterionValue(outcome.stats, c.criterion)) << "the best seen includes the find";
+        EXPECT_GE(reports.back().bestValue, CriterionValue(outcome.stats, c.criterion))
+            << "the best seen includes the find";
         search.Wait();
         EXPECT_FALSE(search.Running());
     }

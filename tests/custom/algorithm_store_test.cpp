@@ -1,14 +1,13 @@
 #include "custom/algorithm_store.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "core/text.hpp"
 #include "net/string_cipher.hpp"
@@ -69,7 +68,8 @@ TEST(AlgorithmStore, RoundTripsThroughEncipheredGbk) {
 }
 
 TEST(AlgorithmStore, ShortLinesLoadWithMissingPiecesEmpty) {
-    const std::string plain = *Utf8ToGbk("仅有名称\r\na----b----[1]|[2]|[3]\r\nx----[1]|[2]\r\n----|[5]|\r\n");
+    const std::string plain =
+        *Utf8ToGbk("仅有名称\r\na----b----[1]|[2]|[3]\r\nx----[1]|[2]\r\n----|[5]|\r\n");
     const StoreLoadResult loaded = ParseStore(Encipher(plain, kStoredTextKey));
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     const std::vector<CustomAlgorithm> expected = {
@@ -125,7 +125,8 @@ TEST_F(StoreFileTest, SavesLoadsAndClears) {
 
 TEST_F(StoreFileTest, DamagedStoreIsReportedAndNeverOverwrittenSilently) {
     const std::string garbledGbk = Encipher(std::string("\x81\x20\x81\x20", 4), kStoredTextKey);
-    for (const std::string& damaged : {std::string("ABC"), std::string("ZZ"), std::string("12G4"), garbledGbk}) {
+    for (const std::string& damaged :
+         {std::string("ABC"), std::string("ZZ"), std::string("12G4"), garbledGbk}) {
         Write(path_, damaged);
         const StoreLoadResult loaded = LoadStoreFile(path_);
         EXPECT_FALSE(loaded.ok()) << damaged;

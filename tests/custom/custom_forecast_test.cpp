@@ -38,7 +38,8 @@ DrawHistory HelpHistory(int extra = 10, int newestPeriod = 1000) {
     const int digits[][3] = {{4, 5, 8}, {6, 2, 6}, {7, 8, 1}, {6, 7, 9}, {2, 9, 7}, {6, 1, 1}};
     DrawHistory h;
     int period = newestPeriod;
-    for (const auto& d : digits) h.push_back(DrawRecord::Make(std::to_string(period--), "12:34:56", d[0], d[1], d[2]));
+    for (const auto& d : digits)
+        h.push_back(DrawRecord::Make(std::to_string(period--), "12:34:56", d[0], d[1], d[2]));
     for (int i = 0; i < extra; ++i)
         h.push_back(DrawRecord::Make(std::to_string(period--), "08:00", i % 10, (i * 3) % 10, (i * 7) % 10));
     return h;
@@ -48,7 +49,8 @@ DrawHistory HelpHistory(int extra = 10, int newestPeriod = 1000) {
 DrawHistory HistoryOf(const std::vector<std::array<int, 3>>& newestFirst) {
     DrawHistory h;
     int period = 5000;
-    for (const auto& d : newestFirst) h.push_back(DrawRecord::Make(std::to_string(period--), "09:00", d[0], d[1], d[2]));
+    for (const auto& d : newestFirst)
+        h.push_back(DrawRecord::Make(std::to_string(period--), "09:00", d[0], d[1], d[2]));
     return h;
 }
 
@@ -58,7 +60,11 @@ TEST(CustomForecasts, ComingPeriodOfTheDefaultAlgorithmPerKind) {
     ASSERT_TRUE(LoadFormulaPositions(history, 1, kFormulaDraws, p));
     EXPECT_EQ(PredictedSum(DefaultFormulas(), p), 9);
 
-    struct Case { PredictionKind kind; const char* c4; const char* c5; } cases[] = {
+    struct Case {
+        PredictionKind kind;
+        const char* c4;
+        const char* c5;
+    } cases[] = {
         {PredictionKind::Combination, "小", "单"},
         {PredictionKind::KillCombination, "杀小单", "双 + 大单"},
         {PredictionKind::Kill3N, "", "杀3N0"},
@@ -75,7 +81,8 @@ TEST(CustomForecasts, ComingPeriodOfTheDefaultAlgorithmPerKind) {
     }
     FakeGrid odd;
     const DrawHistory oddHistory = HelpHistory(10, 1001);
-    WriteCustomView(odd, oddHistory, CustomForecasts(oddHistory, DefaultFormulas(), PredictionKind::AlternateItem, 5),
+    WriteCustomView(odd, oddHistory,
+                    CustomForecasts(oddHistory, DefaultFormulas(), PredictionKind::AlternateItem, 5),
                     PredictionKind::AlternateItem, 5);
     EXPECT_EQ(odd.At(1, 5), "小");
 }
@@ -113,15 +120,21 @@ TEST(CustomForecasts, TooFewDrawsLeaveEverythingAlone) {
     WriteCustomView(grid, history, {}, PredictionKind::Combination, 100);
     EXPECT_TRUE(grid.text.empty());
     EXPECT_EQ(EvaluateAlgorithm(history, DefaultFormulas(), PredictionKind::Combination, 20), std::nullopt);
-    EXPECT_EQ(EvaluateAlgorithm(HelpHistory(), DefaultFormulas(), PredictionKind::Combination, 20), std::nullopt)
+    EXPECT_EQ(EvaluateAlgorithm(HelpHistory(), DefaultFormulas(), PredictionKind::Combination, 20),
+              std::nullopt)
         << "16 draws cannot serve a window of 20";
-    EXPECT_EQ(EvaluateAlgorithm(HelpHistory(), DefaultFormulas(), PredictionKind::Combination, 0), std::nullopt);
+    EXPECT_EQ(EvaluateAlgorithm(HelpHistory(), DefaultFormulas(), PredictionKind::Combination, 0),
+              std::nullopt);
 }
 
 TEST(EvaluateAlgorithm, CountsRightWrongAccuracyAndRuns) {
     const FormulaSet always27 = Compile("9", "9", "9");  // 大单 every period
     const std::array<int, 3> big{9, 9, 9}, small{0, 0, 0}, smallOdd{0, 0, 1};
-    struct Case { int window; int right; int accuracy; } cases[] = {{20, 13, 65}, {30, 2, 6}, {100, 29, 29}};
+    struct Case {
+        int window;
+        int right;
+        int accuracy;
+    } cases[] = {{20, 13, 65}, {30, 2, 6}, {100, 29, 29}};
     for (const Case& c : cases) {
         std::vector<std::array<int, 3>> draws(static_cast<size_t>(c.window + 10), small);
         for (int k = 0; k < c.right; ++k) draws[static_cast<size_t>(k)] = big;  // the newest are right
@@ -154,14 +167,15 @@ TEST(EvaluateAlgorithm, FastPathsEqualTheReferenceCount) {
     std::mt19937_64 rng(2024);
     std::uniform_int_distribution<int> digit(0, 9);
     FormulaGenerator generator(99);
-    const PredictionKind kinds[] = {PredictionKind::Combination,   PredictionKind::Size,
-                                    PredictionKind::Parity,        PredictionKind::KillCombination,
-                                    PredictionKind::Kill3N,        PredictionKind::Kill4N,
-                                    PredictionKind::KillDoubleCombination, PredictionKind::AlternateItem};
+    const PredictionKind kinds[] = {
+        PredictionKind::Combination,           PredictionKind::Size,         PredictionKind::Parity,
+        PredictionKind::KillCombination,       PredictionKind::Kill3N,       PredictionKind::Kill4N,
+        PredictionKind::KillDoubleCombination, PredictionKind::AlternateItem};
     for (int round = 0; round < 6; ++round) {
         DrawHistory history;
         for (int i = 0; i < 110; ++i)
-            history.push_back(DrawRecord::Make(std::to_string(3000 - i), "10:00", digit(rng), digit(rng), digit(rng)));
+            history.push_back(
+                DrawRecord::Make(std::to_string(3000 - i), "10:00", digit(rng), digit(rng), digit(rng)));
         const int window = 20 + 16 * round;
         for (PredictionKind kind : kinds) {
             const AlgorithmScorer scorer(history, kind, window);
@@ -169,7 +183,8 @@ TEST(EvaluateAlgorithm, FastPathsEqualTheReferenceCount) {
             for (int c = 0; c < 60; ++c) {
                 auto texts = generator.Generation(c % 2 ? GeneratorMode::Mixed : GeneratorMode::Simple);
                 if (c % 7 == 0) texts[1] = "[3]-";  // an invalid formula counts as digit 0
-                const FormulaSet f{Formula::Compile(texts[0]), Formula::Compile(texts[1]), Formula::Compile(texts[2])};
+                const FormulaSet f{Formula::Compile(texts[0]), Formula::Compile(texts[1]),
+                                   Formula::Compile(texts[2])};
                 const auto reference = EvaluateAlgorithmReference(history, f, kind, window);
                 ASSERT_TRUE(reference);
                 ASSERT_EQ(EvaluateAlgorithm(history, f, kind, window), reference) << texts[0];

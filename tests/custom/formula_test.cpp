@@ -17,7 +17,10 @@ namespace {
 const FormulaPositions kHelpPositions{4, 5, 8, 6, 2, 6, 7, 8, 1, 6, 7, 9, 2, 9, 7, 6, 1, 1};
 
 TEST(EvaluateFormula, HelpTextAndDefaultFormulas) {
-    struct Case { const char* text; int32_t digit; } cases[] = {
+    struct Case {
+        const char* text;
+        int32_t digit;
+    } cases[] = {
         {"[1]+[5]+[9]", 7},
         {"[1]+[8]+[9]+[12]/[8]*[6]", 9},  // 19.75
         {"[9]+[5]+2+[2]", 0},             // 10
@@ -30,12 +33,31 @@ TEST(EvaluateFormula, HelpTextAndDefaultFormulas) {
 }
 
 TEST(EvaluateFormula, ArithmeticOfAScriptEngine) {
-    struct Case { const char* text; int32_t digit; } cases[] = {
-        {"0-13.5", 3},  {"-13.5", 3},     {"0.4", 0},       {"1+2*3", 7},    {"(1+2)*3", 9},
-        {"8-3-2", 3},   {"2*8/4/2", 2},   {"9/2*2", 9},     {"-[1]", 4},     {"+-[1]", 4},
-        {"- -3", 3},    {"3- -3", 6},     {"2*-3", 6},      {".5*4", 2},     {"5.*2", 0},
-        {"0.5*6", 3},   {"1/0", 0},       {"0/0", 0},       {"-1/0", 0},     {"[1]/([2]-5)", 0},
-        {"4294967297", 1},                // wraps past 32 bits
+    struct Case {
+        const char* text;
+        int32_t digit;
+    } cases[] = {
+        {"0-13.5", 3},
+        {"-13.5", 3},
+        {"0.4", 0},
+        {"1+2*3", 7},
+        {"(1+2)*3", 9},
+        {"8-3-2", 3},
+        {"2*8/4/2", 2},
+        {"9/2*2", 9},
+        {"-[1]", 4},
+        {"+-[1]", 4},
+        {"- -3", 3},
+        {"3- -3", 6},
+        {"2*-3", 6},
+        {".5*4", 2},
+        {"5.*2", 0},
+        {"0.5*6", 3},
+        {"1/0", 0},
+        {"0/0", 0},
+        {"-1/0", 0},
+        {"[1]/([2]-5)", 0},
+        {"4294967297", 1},  // wraps past 32 bits
         {"4294967296+7", 7},
         {"2147483648", 8},                // reads as -2147483648
         {"1000000000000000000000*5", 5},  // "5e+21" reads 5
@@ -48,21 +70,52 @@ TEST(EvaluateFormula, ArithmeticOfAScriptEngine) {
 
 TEST(EvaluateFormula, InvalidTextsGiveZero) {
     const char* invalid[] = {
-        "",     "   ",   "[1]+", "(1",    "1)",     "[19]",  "[0]",   "abc",  "1+*2",  "[01]",
-        "[ 1]", "[1 ]",  "[]",   "[1",    "[100]",  "()",    "[1][2]", "2[1]", "[1]2",  "(1)(2)",
-        "--3",  "3--3",  "3++3", "07",    "1e3",    ".",     "1..2",  "2**3", "x=1",   "7;",
-        "[1]+[2]+[3]+alert(1)",           "\xe4\xb8\x80+1",
+        "",
+        "   ",
+        "[1]+",
+        "(1",
+        "1)",
+        "[19]",
+        "[0]",
+        "abc",
+        "1+*2",
+        "[01]",
+        "[ 1]",
+        "[1 ]",
+        "[]",
+        "[1",
+        "[100]",
+        "()",
+        "[1][2]",
+        "2[1]",
+        "[1]2",
+        "(1)(2)",
+        "--3",
+        "3--3",
+        "3++3",
+        "07",
+        "1e3",
+        ".",
+        "1..2",
+        "2**3",
+        "x=1",
+        "7;",
+        "[1]+[2]+[3]+alert(1)",
+        "\xe4\xb8\x80+1",
     };
     for (const char* text : invalid) {
         EXPECT_FALSE(Formula::Compile(text).valid()) << text;
-        EXPECT_EQ(EvaluateFormulaText(text, FormulaPositions{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}), 0)
+        EXPECT_EQ(
+            EvaluateFormulaText(text, FormulaPositions{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}),
+            0)
             << text;
     }
     EXPECT_EQ(EvaluateFormula(Formula{}, kHelpPositions), 0);
 }
 
 TEST(EvaluateFormula, NestingAndLengthAreBounded) {
-    const std::string deepest = std::string(kMaxFormulaNesting, '(') + "7" + std::string(kMaxFormulaNesting, ')');
+    const std::string deepest =
+        std::string(kMaxFormulaNesting, '(') + "7" + std::string(kMaxFormulaNesting, ')');
     EXPECT_EQ(EvaluateFormulaText(deepest, kHelpPositions), 7);
     EXPECT_EQ(EvaluateFormulaText("(" + deepest + ")", kHelpPositions), 0);
 
@@ -97,7 +150,10 @@ TEST(EvaluateFormula, CompiledOnceServesManyPositions) {
 
 TEST(JsNumberText, WritesNumbersLikeAScriptEngine) {
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double value; const char* text; } cases[] = {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
         {10, "10"},
         {19.75, "19.75"},
         {-13.5, "-13.5"},

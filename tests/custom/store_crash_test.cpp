@@ -1,7 +1,8 @@
 // A save killed at any moment leaves the store as the list before it or the list after it.
-#include "custom/algorithm_store.hpp"
-
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,9 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "custom/algorithm_store.hpp"
 
 namespace qivra {
 namespace {
@@ -25,13 +24,15 @@ namespace fs = std::filesystem;
 std::vector<CustomAlgorithm> ListA() {
     std::vector<CustomAlgorithm> rows;
     for (int i = 0; i < 40; ++i)
-        rows.push_back({"算法甲" + std::to_string(i), "[1]+[" + std::to_string(i % 18 + 1) + "]|[2]*3|([4]-[5])/2"});
+        rows.push_back(
+            {"算法甲" + std::to_string(i), "[1]+[" + std::to_string(i % 18 + 1) + "]|[2]*3|([4]-[5])/2"});
     return rows;
 }
 
 std::vector<CustomAlgorithm> ListB() {
     std::vector<CustomAlgorithm> rows;
-    for (int i = 0; i < 7; ++i) rows.push_back({"乙" + std::to_string(i), "[9]|[10]+[11]|" + std::to_string(i)});
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({"乙" + std::to_string(i), "[9]|[10]+[11]|" + std::to_string(i)});
     return rows;
 }
 

@@ -1,13 +1,12 @@
 #include "net/http_session.hpp"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -194,8 +193,9 @@ TEST(HttpSessionWire, DefaultBlockMethodAndBody) {
     EXPECT_EQ(wire.rfind("POST /form?x=1 HTTP/1.1\r\n", 0), 0u) << wire;
     EXPECT_NE(wire.find("\r\nReferer: " + request.url + "\r\n"), std::string::npos);
     EXPECT_NE(wire.find("\r\nAccept-Language: zh-cn\r\n"), std::string::npos);
-    EXPECT_NE(wire.find("\r\nUser-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        wire.find("\r\nUser-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)\r\n"),
+        std::string::npos);
     EXPECT_NE(wire.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);
     EXPECT_EQ(wire.substr(wire.size() - 7), "a=1&b=2");
     EXPECT_EQ(wire.find("Expect"), std::string::npos);
@@ -216,13 +216,13 @@ TEST(MergeCookies, Table) {
     };
     const Case cases[] = {
         {"sid=1; other=3", "sid=2; old=deleted", "sid=2; other=3"},
-        {"sid=1; other=3", "sid=", "other=3"},                   // an empty value drops the cookie
-        {"sid=1", "id=9", "sid=1; id=9"},                        // whole names: "id" is not "sid"
-        {"id=1; sid=1", "ID=2", "ID=2; sid=1"},                  // names compare ignoring case
+        {"sid=1; other=3", "sid=", "other=3"},   // an empty value drops the cookie
+        {"sid=1", "id=9", "sid=1; id=9"},        // whole names: "id" is not "sid"
+        {"id=1; sid=1", "ID=2", "ID=2; sid=1"},  // names compare ignoring case
         {"", "a=1;b=2", "a=1; b=2"},
         {"  a=1;  ", "", "a=1"},
-        {"a=1", "junk; =x", "a=1"},                              // items without a name are ignored
-        {"tok=a=b", "tok=c=d", "tok=c=d"},                       // values may hold "="
+        {"a=1", "junk; =x", "a=1"},         // items without a name are ignored
+        {"tok=a=b", "tok=c=d", "tok=c=d"},  // values may hold "="
         {"a=1; gone=deleted", "", "a=1"},
     };
     for (const Case& c : cases) {
@@ -274,7 +274,8 @@ protected:
         server_.Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Cookie"), "text/plain");
         });
-        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
+        server_.Get("/moved",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
         server_.Get("/target", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("arrived\0tail", 12), "text/plain");
         });
@@ -301,7 +302,9 @@ protected:
         server_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     httplib::Server server_;
     std::thread thread_;
@@ -380,12 +383,15 @@ TEST_F(HttpSessionServer, EveryRequestIsLoggedWithHostAndPathOnly) {
         LogLevel level;
         std::string pattern;
     } cases[] = {
-        {url("/login?token=SECRET#SECRET"), LogLevel::Info, "GET " + base + "/login: HTTP 200, 2 bytes, [0-9]+ ms"},
+        {url("/login?token=SECRET#SECRET"), LogLevel::Info,
+         "GET " + base + "/login: HTTP 200, 2 bytes, [0-9]+ ms"},
         {"http://user:SECRET@127.0.0.1:" + std::to_string(port_) + "/missing?q=SECRET", LogLevel::Warning,
          "GET " + base + "/missing: HTTP 404, 8 bytes, [0-9]+ ms"},
         {url("/huge"), LogLevel::Warning,
-         "GET " + base + "/huge: failed after [0-9]+ ms: the response is larger than 16777216 bytes \\(HTTP 200\\)"},
-        {"http://127.0.0.1:1/feed?sid=SECRET", LogLevel::Warning, "GET http://127.0.0.1:1/feed: failed after [0-9]+ ms: .+"},
+         "GET " + base +
+             "/huge: failed after [0-9]+ ms: the response is larger than 16777216 bytes \\(HTTP 200\\)"},
+        {"http://127.0.0.1:1/feed?sid=SECRET", LogLevel::Warning,
+         "GET http://127.0.0.1:1/feed: failed after [0-9]+ ms: .+"},
         {url("/login\r\nX-Evil: SECRET"), LogLevel::Warning,
          "refused before connecting: GET " + base + "/login\\\\r\\\\nX-Evil: SECRET"},
     };
@@ -416,7 +422,9 @@ TEST_F(HttpSessionServer, OtherSchemesAreNeverFetchedNorFollowed) {
     RawListener other;  // would see the connection of an FTP, DICT or Gopher client
     const std::string otherHost = "127.0.0.1:" + std::to_string(other.port());
     const std::string ftpUrl = "ftp://" + otherHost + "/x";
-    auto redirect = [&](const std::string& to) { return url("/redirect?to=" + httplib::detail::encode_query_param(to)); };
+    auto redirect = [&](const std::string& to) {
+        return url("/redirect?to=" + httplib::detail::encode_query_param(to));
+    };
 
     const std::string cases[] = {
         fileUrl,

@@ -8,7 +8,8 @@ namespace qivra {
 namespace {
 
 const std::string kFullBody =
-    "[info]\r\n版本:1.4.0]1\r\n公告:欢迎使用]4\r\n更新:第一行\r\n第二行]5\r\nJK1:0A1B]7\r\nJK2:http://h/f]8\r\n";
+    "[info]\r\n版本:1.4.0]1\r\n公告:欢迎使用]4\r\n更新:第一行\r\n第二行]5\r\nJK1:0A1B]7\r\nJK2:http://h/"
+    "f]8\r\n";
 
 TEST(ParseRemoteConfig, ReadsUtf8AndGbkBodiesAlike) {
     std::optional<std::string> gbk = Utf8ToGbk(kFullBody);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "net/string_cipher.hpp"
 #include "net/stored_text.hpp"
+#include "net/string_cipher.hpp"
 
 namespace qivra {
 namespace {
@@ -33,7 +33,8 @@ TEST(ParseFeed, FirstLineOfEachGame) {
     };
     const Case cases[] = {
         // The date part holds hyphens: its group ends at the first space.
-        {0, "1234567-2020-01-01 08:05:00-3 + 4 + 5 = 12\r\n", "1234567", "08:05", 3, 4, 5, 12, "3 + 4 + 5 = 12"},
+        {0, "1234567-2020-01-01 08:05:00-3 + 4 + 5 = 12\r\n", "1234567", "08:05", 3, 4, 5, 12,
+         "3 + 4 + 5 = 12"},
         // The feed's own sum is ignored.
         {0, "77-2020-01-01 23:59:59-9 + 9 + 9 = 0\r\n", "77", "23:59", 9, 9, 9, 27, "9 + 9 + 9 = 27"},
         {1, "2900001-12:34:56-0+0+0\r\n", "2900001", "12:34:56", 0, 0, 0, 0, "0 + 0 + 0 = 00"},
@@ -70,7 +71,9 @@ std::string HostileLines(size_t bytes) {
 }
 
 // One line holding every separator, longer than the matcher may walk in one run.
-std::string OverlongLine() { return "9-2020-01-01 08:05:00-1 + 2 + 3 = " + std::string(kFourMiB, '6') + "\r\n"; }
+std::string OverlongLine() {
+    return "9-2020-01-01 08:05:00-1 + 2 + 3 = " + std::string(kFourMiB, '6') + "\r\n";
+}
 
 TEST(ParseFeed, HistoryLengthFollowsTheCompleteLines) {
     struct Case {
@@ -89,7 +92,8 @@ TEST(ParseFeed, HistoryLengthFollowsTheCompleteLines) {
         {"other lines are passed over", "<pre>\r\n" + Game0Body(3) + "\r\nnoise\r\n" + Game0Body(3, 500), 6},
         {"a long line is read like any other",
          Game0Body(4) + "9-2020-01-01 08:05:00-1 + 2 + 3 = " + std::string(2000, '6') + "\r\n", 5},
-        {"4 MiB of separator soup is passed over", HostileLines(kFourMiB) + Game0Body(5) + HostileLines(1000), 5},
+        {"4 MiB of separator soup is passed over", HostileLines(kFourMiB) + Game0Body(5) + HostileLines(1000),
+         5},
         // The matcher gives up on it: the body is refused rather than read with a gap.
         {"an overlong line refuses the body", Game0Body(6) + OverlongLine() + Game0Body(5, 500), 0},
         {"an overlong line past the depth is never read", Game0Body(120) + OverlongLine(), 110},
@@ -139,7 +143,8 @@ TEST(LegacyHostRewrite, EverySpellingBecomesTheCurrentHost) {
         {"www.old-results.qivra.invalid/f.txt", "http://127.0.0.1:28028/f.txt"},
         {"old-results.qivra.invalid/f.txt", "http://127.0.0.1:28028/f.txt"},
         {"https://old-results.qivra.invalid/f.txt", "http://127.0.0.1:28028/f.txt"},
-        {"a old-results.qivra.invalid b www.old-results.qivra.invalid", "a http://127.0.0.1:28028 b http://127.0.0.1:28028"},
+        {"a old-results.qivra.invalid b www.old-results.qivra.invalid",
+         "a http://127.0.0.1:28028 b http://127.0.0.1:28028"},
         {"http://OLD-results.qivra.invalid/", "http://OLD-results.qivra.invalid/"},  // case-sensitive
         {"http://127.0.0.1:28028/f.txt", "http://127.0.0.1:28028/f.txt"},
     };
@@ -147,7 +152,8 @@ TEST(LegacyHostRewrite, EverySpellingBecomesTheCurrentHost) {
         EXPECT_EQ(LegacyHostRewrite(c.in, kSettings.legacyDomain, kSettings.resultsHost), c.out) << c.in;
     }
     // A current host under the legacy domain is not rewritten again.
-    EXPECT_EQ(LegacyHostRewrite("http://old.example/x", "old.example", "new.old.example"), "http://new.old.example/x");
+    EXPECT_EQ(LegacyHostRewrite("http://old.example/x", "old.example", "new.old.example"),
+              "http://new.old.example/x");
     EXPECT_EQ(LegacyHostRewrite("www.example/x", "", "h"), "www.example/x");
 }
 

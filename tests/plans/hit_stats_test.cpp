@@ -1,11 +1,11 @@
 #include "plans/hit_stats.hpp"
 
-#include <set>
-
 #include <gtest/gtest.h>
 
-#include "plans/plan_view.hpp"
+#include <set>
+
 #include "plan_test_support.hpp"
+#include "plans/plan_view.hpp"
 
 namespace qivra {
 namespace {
@@ -99,9 +99,8 @@ TEST(HitStats, MarkingComparesTheChosenMetric) {
         int value, comparison, threshold;
         bool marked;
     } cases[] = {
-        {80, 0, 80, true},  {79, 0, 80, false}, {80, 1, 80, true},  {81, 1, 80, false},
-        {80, 2, 80, false}, {81, 2, 80, true},  {80, 3, 80, false}, {79, 3, 80, true},
-        {80, 4, 0, false},  {80, -1, 0, false},
+        {80, 0, 80, true}, {79, 0, 80, false}, {80, 1, 80, true}, {81, 1, 80, false}, {80, 2, 80, false},
+        {81, 2, 80, true}, {80, 3, 80, false}, {79, 3, 80, true}, {80, 4, 0, false},  {80, -1, 0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeetsThreshold(c.value, c.comparison, c.threshold), c.marked)

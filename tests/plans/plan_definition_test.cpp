@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text.hpp"
-#include "plans/prediction.hpp"
 #include "plan_test_support.hpp"
+#include "plans/prediction.hpp"
 
 namespace qivra {
 namespace {
@@ -45,7 +45,8 @@ TEST(PlanDefinition, HandBuiltPositionsOutsideThePlanAreNotRead) {
     FormulaPositions positions{};
     positions.fill(1);
     PlanDefinition plan;
-    plan.positions = {std::vector<int>{1, 0, -5}, std::vector<int>{13, 18, 19}, std::vector<int>{12, 1000000}};
+    plan.positions = {std::vector<int>{1, 0, -5}, std::vector<int>{13, 18, 19},
+                      std::vector<int>{12, 1000000}};
     EXPECT_EQ(PlanValue(plan, positions), 2);
 }
 
@@ -83,7 +84,8 @@ TEST(PlanList, ABadLineIsNamedAndNothingIsKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const PlanListResult list = ParsePlanList(std::string("ok----1|2|3\r\n") + c.line + "\r\nok----4|5|6");
+        const PlanListResult list =
+            ParsePlanList(std::string("ok----1|2|3\r\n") + c.line + "\r\nok----4|5|6");
         EXPECT_TRUE(list.plans.empty());
         EXPECT_TRUE(StartsWithNoCase(list.error, "line 2: ")) << list.error;
         EXPECT_NE(list.error.find(c.what), std::string::npos) << list.error;
@@ -114,7 +116,8 @@ TEST(PlanList, ShippedListsHoldEveryPlan) {
         EXPECT_EQ(list.plans.front().label, l.firstLabel);
         EXPECT_EQ(list.plans.back().label, l.lastLabel);
     }
-    EXPECT_EQ(ParsePlanList(ReadSourceFile("plans/definitions/named_plans.txt")).plans[25].label, "清新计划B");
+    EXPECT_EQ(ParsePlanList(ReadSourceFile("plans/definitions/named_plans.txt")).plans[25].label,
+              "清新计划B");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +69,8 @@ inline DrawHistory MixedHistory(int count, int newestPeriod = 3000000) {
     for (int i = 0; i < count; ++i) {
         x = x * 1103515245u + 12345u;
         const unsigned v = x >> 8;
-        digits.push_back({static_cast<int>(v % 10), static_cast<int>(v / 10 % 10), static_cast<int>(v / 100 % 10)});
+        digits.push_back(
+            {static_cast<int>(v % 10), static_cast<int>(v / 10 % 10), static_cast<int>(v / 100 % 10)});
     }
     return MakeHistory(digits, newestPeriod);
 }

@@ -1,8 +1,8 @@
 #include "plans/plan_view.hpp"
 
-#include <climits>
-
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include "core/classify.hpp"
 #include "plan_test_support.hpp"
@@ -29,8 +29,8 @@ DrawHistory ExampleHistory(int count = 110) {
     const Digits head[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {0, 0, 0}};
     for (int i = 0; i < 4 && i < count; ++i)
         draws[static_cast<size_t>(i)] =
-            DrawRecord::Make(draws[static_cast<size_t>(i)].period, draws[static_cast<size_t>(i)].time, head[i].a,
-                             head[i].b, head[i].c);
+            DrawRecord::Make(draws[static_cast<size_t>(i)].period, draws[static_cast<size_t>(i)].time,
+                             head[i].a, head[i].b, head[i].c);
     return DrawHistory(std::move(draws));
 }
 
@@ -39,13 +39,14 @@ TEST(PlanView, OneForecastPerBaseDrawThatHasThreeOlderOnes) {
         int draws, n;
         size_t forecasts;
     } cases[] = {
-        {9, 100, 0},     // too short for any plan
-        {10, 100, 7},    // stops at the last period with four older draws
-        {110, 100, 101}, // the coming period and 100 drawn ones
-        {110, 5, 6},     {20, 0, 1},   {20, -1, 0},  {110, INT_MAX, 107},
+        {9, 100, 0},      // too short for any plan
+        {10, 100, 7},     // stops at the last period with four older draws
+        {110, 100, 101},  // the coming period and 100 drawn ones
+        {110, 5, 6},     {20, 0, 1}, {20, -1, 0}, {110, INT_MAX, 107},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PlanForecasts(MixedHistory(c.draws), ExamplePlan(), K::Combination, c.n).size(), c.forecasts)
+        EXPECT_EQ(PlanForecasts(MixedHistory(c.draws), ExamplePlan(), K::Combination, c.n).size(),
+                  c.forecasts)
             << c.draws << " draws, n = " << c.n;
     }
 }
@@ -61,7 +62,8 @@ TEST(PlanView, ForecastKReadsTheFourDrawsBeforePeriodK) {
     for (int k = 0; k <= 30; ++k) {
         // The example plan adds the last digits of the sums of base draws 1, 2 and 3.
         const int v = LastDigit(h.at(k + 1).sum) + LastDigit(h.at(k + 2).sum) + LastDigit(h.at(k + 3).sum);
-        EXPECT_EQ(alternate[static_cast<size_t>(k)], DeriveForecast(v, K::AlternateItem, h.at(k + 1).period)) << k;
+        EXPECT_EQ(alternate[static_cast<size_t>(k)], DeriveForecast(v, K::AlternateItem, h.at(k + 1).period))
+            << k;
     }
 }
 

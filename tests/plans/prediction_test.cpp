@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/classify.hpp"
-#include "plans/play_types.hpp"
 #include "plan_test_support.hpp"
+#include "plans/play_types.hpp"
 
 namespace qivra {
 namespace {
@@ -13,8 +13,9 @@ using K = PredictionKind;
 using testing::RecordingSink;
 
 TEST(PredictionKinds, EachPageListsItsKindsInItsLinkOrder) {
-    const K all[] = {K::Combination, K::Size,   K::Parity,        K::KillCombination,      K::Kill3N,
-                     K::Kill4N,      K::DoubleCombination, K::AlternateItem, K::KillDoubleCombination};
+    const K all[] = {K::Combination,       K::Size,          K::Parity,
+                     K::KillCombination,   K::Kill3N,        K::Kill4N,
+                     K::DoubleCombination, K::AlternateItem, K::KillDoubleCombination};
     const char* captions[] = {"组合", "大小", "单双", "杀组", "杀3N", "杀4N", "双组", "双项", "杀双组"};
     for (int code = 1; code <= 9; ++code) {
         EXPECT_EQ(PlayTypeAt(code - 1), all[code - 1]) << code;
@@ -22,9 +23,11 @@ TEST(PredictionKinds, EachPageListsItsKindsInItsLinkOrder) {
     }
     for (int code = 1; code <= 5; ++code) EXPECT_EQ(KindAt(kFreePageKinds, code - 1), all[code - 1]) << code;
     // The custom view swaps the last two.
-    const K custom[] = {K::Combination, K::Size,   K::Parity, K::KillCombination,
-                        K::Kill3N,      K::Kill4N, K::KillDoubleCombination, K::AlternateItem};
-    for (int code = 1; code <= 8; ++code) EXPECT_EQ(KindAt(kCustomPageKinds, code - 1), custom[code - 1]) << code;
+    const K custom[] = {K::Combination,           K::Size,         K::Parity,
+                        K::KillCombination,       K::Kill3N,       K::Kill4N,
+                        K::KillDoubleCombination, K::AlternateItem};
+    for (int code = 1; code <= 8; ++code)
+        EXPECT_EQ(KindAt(kCustomPageKinds, code - 1), custom[code - 1]) << code;
 
     for (int code : {0, -1, 6}) EXPECT_EQ(KindAt(kFreePageKinds, code - 1), std::nullopt) << code;
     for (int code : {0, 10}) EXPECT_EQ(PlayTypeAt(code - 1), std::nullopt) << code;
@@ -176,7 +179,8 @@ TEST(PredictionKinds, AlternateItemAssertsWhatItsTargetIsJudgedBy) {
         for (int v = 0; v <= 27; ++v) {
             const PlanForecast f = DeriveForecast(v, K::AlternateItem, std::to_string(base));
             for (int s = 0; s <= 27; ++s) {
-                const bool expected = base % 2 == 0 ? ParityText(s) == ParityText(v) : SizeText(s) == SizeText(v);
+                const bool expected =
+                    base % 2 == 0 ? ParityText(s) == ParityText(v) : SizeText(s) == SizeText(v);
                 ASSERT_EQ(IsHit(K::AlternateItem, f, s, std::to_string(base + 1)), expected)
                     << base << " " << v << " " << s;
             }

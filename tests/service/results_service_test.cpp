@@ -1,8 +1,7 @@
 #include "service/results_service.hpp"
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,8 +12,8 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "net/remote_config.hpp"
 #include "net/pattern_matcher.hpp"
+#include "net/remote_config.hpp"
 #include "net/results_feed.hpp"
 #include "net/string_cipher.hpp"
 #include "tests/support/machine_zones.hpp"
@@ -144,7 +143,8 @@ TEST_F(ResultsServiceTest, Game0FeedFollowsTheFiveMinuteDaytimeSchedule) {
     EXPECT_EQ(tail, "");  // CR LF after the last line too
     ASSERT_GE(lines.size(), 120u);
 
-    const std::string pattern = R"((\d+)-(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})-(\d) \+ (\d) \+ (\d) = (\d+))";
+    const std::string pattern =
+        R"((\d+)-(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})-(\d) \+ (\d) \+ (\d) = (\d+))";
     long long previousPeriod = 0;
     system_clock::time_point previousTime;
     int dayBreaks = 0;
@@ -284,7 +284,8 @@ TEST_F(ResultsServiceTest, FaultParametersShapeTheAnswer) {
         {"?size_mb=2", 200, [](const std::string& b) { EXPECT_EQ(b.size(), 2u * 1024 * 1024); }},
         {"?drip=1", 200, [&](const std::string& b) { EXPECT_EQ(b, feed); }},
         // Nonsense values are ignored, not obeyed or crashed on.
-        {"?status=abc&delay=-3&size_mb=99999999999&empty=yes", 200, [&](const std::string& b) { EXPECT_EQ(b, feed); }},
+        {"?status=abc&delay=-3&size_mb=99999999999&empty=yes", 200,
+         [&](const std::string& b) { EXPECT_EQ(b, feed); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);

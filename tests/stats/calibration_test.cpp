@@ -45,8 +45,7 @@ double KolmogorovSmirnov(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const double n = static_cast<double>(values.size());
     double d = 0;
-    for (size_t i = 0; i < values.size(); ++i)
-        d = std::max({d, (i + 1) / n - values[i], values[i] - i / n});
+    for (size_t i = 0; i < values.size(); ++i) d = std::max({d, (i + 1) / n - values[i], values[i] - i / n});
     return d;
 }
 
@@ -87,7 +86,8 @@ TEST(Calibration, FewPlansCalledBetterThanChanceOnFairHistories) {
     for (int h = 0; h < kHistories; ++h) {
         const DrawHistory history = ServiceHistory(50000 + static_cast<uint64_t>(h), 110);
         std::vector<double> p;
-        for (const PlanDefinition& plan : plans) p.push_back(PlanSignificance(history, plan, K::Combination, 100)->pValue);
+        for (const PlanDefinition& plan : plans)
+            p.push_back(PlanSignificance(history, plan, K::Combination, 100)->pValue);
         const std::vector<double> adjusted = AdjustBenjaminiHochberg(p);
         const auto calls = std::count_if(adjusted.begin(), adjusted.end(), BetterThanChance);
         called += static_cast<int>(calls);

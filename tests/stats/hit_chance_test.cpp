@@ -24,14 +24,22 @@ bool RuleHit(K kind, int v, int s, bool baseEven, bool drawnEven) {
     const bool sameSize = (s > 13) == (v > 13);
     const bool sameParity = s % 2 == v % 2;
     switch (kind) {
-        case K::Combination: return sameSize || sameParity;
-        case K::Size: return sameSize;
-        case K::Parity: return sameParity;
-        case K::KillCombination: return !(sameSize && sameParity);
-        case K::Kill3N: return s % 3 != v % 3;
-        case K::Kill4N: return s % 4 != v % 4;
-        case K::DoubleCombination: return sameSize == sameParity;  // the combination or its opposite
-        case K::KillDoubleCombination: return sameSize != sameParity;
+        case K::Combination:
+            return sameSize || sameParity;
+        case K::Size:
+            return sameSize;
+        case K::Parity:
+            return sameParity;
+        case K::KillCombination:
+            return !(sameSize && sameParity);
+        case K::Kill3N:
+            return s % 3 != v % 3;
+        case K::Kill4N:
+            return s % 4 != v % 4;
+        case K::DoubleCombination:
+            return sameSize == sameParity;  // the combination or its opposite
+        case K::KillDoubleCombination:
+            return sameSize != sameParity;
         case K::AlternateItem:
             // An even base asks for parity, an odd one for size; an even drawn period judges size.
             if (baseEven && !drawnEven) return sameParity;
@@ -82,8 +90,10 @@ TEST(HitChance, EveryForecastMatchesTheRulesOnTheSums) {
                     const PlanForecast f = DeriveForecast(v, kind, baseEven ? "3000000" : "3000001");
                     EXPECT_DOUBLE_EQ(HitChance(kind, f, drawnEven ? "3000002" : "3000001"),
                                      RuleChance(kind, v, baseEven, drawnEven))
-                        << KindCaption(kind) << " v=" << v << " baseEven=" << baseEven << " drawnEven=" << drawnEven;
-                    EXPECT_EQ(HitChanceForParity(kind, f, drawnEven), HitChance(kind, f, drawnEven ? "8" : "-7"));
+                        << KindCaption(kind) << " v=" << v << " baseEven=" << baseEven
+                        << " drawnEven=" << drawnEven;
+                    EXPECT_EQ(HitChanceForParity(kind, f, drawnEven),
+                              HitChance(kind, f, drawnEven ? "8" : "-7"));
                 }
 }
 
@@ -101,8 +111,8 @@ TEST(HitChance, AverageOverForecastsOfADrawnSum) {
 }
 
 TEST(HitChance, PeriodParityAsIsHitReadsIt) {
-    for (const char* period : {"0", "7", "-7", " +12", "3000001", "3000002", "99999999999", "4294967297", "12ab3",
-                               "", "x", "-", "\t8"})
+    for (const char* period : {"0", "7", "-7", " +12", "3000001", "3000002", "99999999999", "4294967297",
+                               "12ab3", "", "x", "-", "\t8"})
         EXPECT_EQ(PeriodIsEven(period), IntegerValue(period) % 2 == 0) << period;
 }
 
@@ -118,7 +128,8 @@ TEST(HitChance, SameFiguresOnEveryThread) {
             for (int round = 0; round < 3; ++round) {
                 out.clear();
                 for (K kind : kAllKinds)
-                    for (int v = 0; v < 28; ++v) out.push_back(HitChance(kind, DeriveForecast(v, kind, "7"), "8"));
+                    for (int v = 0; v < 28; ++v)
+                        out.push_back(HitChance(kind, DeriveForecast(v, kind, "7"), "8"));
             }
         });
     for (auto& t : threads) t.join();

@@ -65,7 +65,8 @@ TEST(PlanSignificance, CountsAsThePlanStatistics) {
 
 TEST(AlgorithmSignificance, CountsAsTheAlgorithmStatistics) {
     const DrawHistory history = ServiceHistory(2, 110);
-    const FormulaSet formulas = CompileAlgorithmText("[1]+[8]+[9]+[12]/[8]*[6]|[9]+[5]+2+[2]|[1]*[9]+[5]/[2]+[10]");
+    const FormulaSet formulas =
+        CompileAlgorithmText("[1]+[8]+[9]+[12]/[8]*[6]|[9]+[5]+2+[2]|[1]*[9]+[5]/[2]+[10]");
     for (K kind : kAllKinds)
         for (int window : {1, 20, 104}) {
             const auto figures = AlgorithmFigures(history, formulas, kind, window);
@@ -115,8 +116,10 @@ TEST(OutOfSample, CandidateOfTheSearchJudgedOnTheOlderPeriods) {
     const int hits100 = EvaluateAlgorithm(history, formulas, K::Size, 100)->right;
     EXPECT_EQ(check->outOfSample.hits, hits100 - outcome.stats.right);
     EXPECT_DOUBLE_EQ(check->outOfSample.expectedHits, 40.0);  // every 大小 forecast has chance 1/2
-    EXPECT_EQ(OutOfSampleText(*check), "样本外：" + std::to_string(check->outOfSample.hits) + "/80（随机期望40.0）");
-    EXPECT_EQ(InSampleText(*check), "样本内：" + std::to_string(check->inSample.hits) + "/20（随机期望10.0）");
+    EXPECT_EQ(OutOfSampleText(*check),
+              "样本外：" + std::to_string(check->outOfSample.hits) + "/80（随机期望40.0）");
+    EXPECT_EQ(InSampleText(*check),
+              "样本内：" + std::to_string(check->inSample.hits) + "/20（随机期望10.0）");
 }
 
 TEST(OutOfSample, OlderDrawsExtendTheCheck) {
@@ -186,7 +189,8 @@ TEST(ByChance, ModelMatchesRandomCandidates) {
             const AlgorithmScorer scorer(ServiceHistory(1000 + static_cast<uint64_t>(h), 40), c.kind, 20);
             for (int i = 0; i < 200; ++i, ++tried) {
                 const auto texts = generator.Generation(GeneratorMode::Simple);
-                const FormulaSet f = {Formula::Compile(texts[0]), Formula::Compile(texts[1]), Formula::Compile(texts[2])};
+                const FormulaSet f = {Formula::Compile(texts[0]), Formula::Compile(texts[1]),
+                                      Formula::Compile(texts[2])};
                 reached += CriterionValue(*scorer.Score(f), c.criterion) >= c.threshold ? 1 : 0;
             }
         }

@@ -16,8 +16,8 @@ namespace {
 double BinomialTail(int n, double p, int k) {
     double tail = 0;
     for (int j = std::max(k, 0); j <= n; ++j)
-        tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) + j * std::log(p) +
-                         (n - j) * std::log1p(-p));
+        tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) +
+                         j * std::log(p) + (n - j) * std::log1p(-p));
     return tail;
 }
 
@@ -35,7 +35,8 @@ TEST(PoissonBinomial, EqualChancesGiveTheBinomialTail) {
             const std::vector<double> chances(static_cast<size_t>(n), p);
             for (int k = -1; k <= n + 1; k += std::max(1, n / 50)) {
                 const double exact = BinomialTail(n, p, k);
-                EXPECT_NEAR(PoissonBinomialTail(chances, k), exact, 1e-12 + 1e-9 * exact) << n << " " << p << " " << k;
+                EXPECT_NEAR(PoissonBinomialTail(chances, k), exact, 1e-12 + 1e-9 * exact)
+                    << n << " " << p << " " << k;
             }
         }
     // Far in the tail the value keeps its relative precision.
@@ -50,7 +51,8 @@ TEST(PoissonBinomial, FewDistinctChancesAgreeWithThePeriodByPeriodDistribution) 
     for (size_t distinct = 2; distinct <= values.size(); ++distinct)
         for (int n : {7, 100, 1000}) {
             std::vector<double> chances;
-            for (int i = 0; i < n; ++i) chances.push_back(values[static_cast<size_t>(i * 7 + i / 3) % distinct]);
+            for (int i = 0; i < n; ++i)
+                chances.push_back(values[static_cast<size_t>(i * 7 + i / 3) % distinct]);
             const std::vector<double> d = PoissonBinomialDistribution(chances);
             double tail = 0;
             for (int k = n; k >= 0; --k) {
@@ -98,7 +100,8 @@ TEST(PoissonBinomial, RefinedNormalApproximationIsCloseAtTheExactLimit) {
         EXPECT_NEAR(PoissonBinomialTailExact(chances, middle), tail[static_cast<size_t>(middle)], 1e-12);
         double worst = 0;
         for (int k = static_cast<int>(mu - 6 * sigma); k <= static_cast<int>(mu + 6 * sigma); ++k)
-            worst = std::max(worst, std::fabs(PoissonBinomialTailApprox(chances, k) - tail[static_cast<size_t>(k)]));
+            worst = std::max(worst,
+                             std::fabs(PoissonBinomialTailApprox(chances, k) - tail[static_cast<size_t>(k)]));
         std::printf("chances %.2f..%.2f: largest error of the approximation %.2e\n", c.lo, c.hi, worst);
         EXPECT_LT(worst, 1e-4) << c.lo << ".." << c.hi;
     }
@@ -252,7 +255,8 @@ TEST(AssessRun, CountsRunsAndTheirChances) {
     EXPECT_DOUBLE_EQ(s.HitRate(), 0.75);
     EXPECT_DOUBLE_EQ(s.ChanceRate(), 0.5);
 
-    const RunSignificance misses = AssessRun(std::vector<JudgedPeriod>{{false, 0.5}, {false, 0.75}, {true, 1}});
+    const RunSignificance misses =
+        AssessRun(std::vector<JudgedPeriod>{{false, 0.5}, {false, 0.75}, {true, 1}});
     EXPECT_EQ(misses.missRun, 2);
     EXPECT_DOUBLE_EQ(misses.missRunChance, 0.125);
     EXPECT_EQ(misses.hitRun, 0);
@@ -301,13 +305,14 @@ TEST(ThresholdChance, MatchesEveryOutcomeWalkedByThePlanStatistics) {
             for (int m = 0; m < 5; ++m)
                 for (int c = 0; c < 4; ++c)
                     for (int t = 0; t < 102; ++t)
-                        if (MeetsThreshold(stats.Field(m), c, t)) expected[static_cast<size_t>((m * 4 + c) * 102 + t)] += p;
+                        if (MeetsThreshold(stats.Field(m), c, t))
+                            expected[static_cast<size_t>((m * 4 + c) * 102 + t)] += p;
         }
         for (int m = 0; m < 5; ++m)
             for (int c = 0; c < 4; ++c)
                 for (int t = 0; t < 102; ++t)
-                    EXPECT_NEAR(ThresholdChance(chances, m, c, t), expected[static_cast<size_t>((m * 4 + c) * 102 + t)],
-                                1e-12)
+                    EXPECT_NEAR(ThresholdChance(chances, m, c, t),
+                                expected[static_cast<size_t>((m * 4 + c) * 102 + t)], 1e-12)
                         << "n=" << n << " metric=" << m << " comparison=" << c << " threshold=" << t;
     }
     // A comparison outside the table marks nothing.

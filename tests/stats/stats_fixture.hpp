@@ -10,7 +10,8 @@
 namespace qivra::testing {
 
 // size draws of game 0, newest first, newest period first counting down.
-inline DrawHistory ServiceHistory(uint64_t seed, int size, const DrawBias& bias = {}, int64_t newestPeriod = 3000000) {
+inline DrawHistory ServiceHistory(uint64_t seed, int size, const DrawBias& bias = {},
+                                  int64_t newestPeriod = 3000000) {
     DrawHistory h;
     for (int i = 0; i < size; ++i) {
         int a = 0, b = 0, c = 0;

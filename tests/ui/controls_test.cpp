@@ -7,21 +7,22 @@
 #include <QToolButton>
 #include <vector>
 
-#include "ui/qt_text.hpp"
 #include "tests/ui/widget_helpers.hpp"
 #include "ui/hyper_linker.hpp"
 #include "ui/integer_edit.hpp"
 #include "ui/message_boxes.hpp"
+#include "ui/qt_text.hpp"
 
 namespace qivra {
 namespace {
 
-
 struct LinkLog {
     std::vector<QString> events;
     void Watch(HyperLinker* link, const QString& name) {
-        QObject::connect(link, &HyperLinker::leftPressed, [this, name] { events.push_back(ToQString("pressed ") + name); });
-        QObject::connect(link, &HyperLinker::leftReleased, [this, name] { events.push_back(ToQString("released ") + name); });
+        QObject::connect(link, &HyperLinker::leftPressed,
+                         [this, name] { events.push_back(ToQString("pressed ") + name); });
+        QObject::connect(link, &HyperLinker::leftReleased,
+                         [this, name] { events.push_back(ToQString("released ") + name); });
         QObject::connect(link, &HyperLinker::rightPressed,
                          [this, name](QPoint) { events.push_back(ToQString("right ") + name); });
     }
@@ -52,7 +53,8 @@ TEST_F(LinkTest, ReleaseCountsOnlyOverTheLinkThatGotThePress) {
     // The press grabs the mouse, so the release over link 16 is delivered to link 15.
     log.events.clear();
     test::Press(l15);
-    test::SendMouse(l15, QEvent::MouseButtonRelease, Qt::LeftButton, l15->mapFrom(&page, l16->geometry().center()));
+    test::SendMouse(l15, QEvent::MouseButtonRelease, Qt::LeftButton,
+                    l15->mapFrom(&page, l16->geometry().center()));
     EXPECT_EQ(log.events, (std::vector<QString>{ToQString("pressed 15")}));
 
     // A release without a press (the press landed elsewhere) is no click either.
@@ -154,11 +156,17 @@ TEST(MessageBoxesTest, AnswersInOrderThenRefusesAndRecordsEveryBox) {
     using MB = MessageBoxes;
     MB boxes;
     boxes.SetNextAnswers({MB::Answer::Yes, MB::Answer::Ok});
-    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("确定删除？"), MB::Icon::Question, MB::Buttons::YesNo), MB::Answer::Yes);
-    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("保存成功"), MB::Icon::Information), MB::Answer::Ok);
+    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("确定删除？"), MB::Icon::Question,
+                         MB::Buttons::YesNo),
+              MB::Answer::Yes);
+    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("保存成功"), MB::Icon::Information),
+              MB::Answer::Ok);
     // Queue used up: the refusing answer, and still no real dialog.
-    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("清空？"), MB::Icon::Question, MB::Buttons::OkCancel), MB::Answer::Cancel);
-    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("再问"), MB::Icon::None, MB::Buttons::YesNo), MB::Answer::No);
+    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("清空？"), MB::Icon::Question,
+                         MB::Buttons::OkCancel),
+              MB::Answer::Cancel);
+    EXPECT_EQ(boxes.Show(nullptr, ToQString("提示"), ToQString("再问"), MB::Icon::None, MB::Buttons::YesNo),
+              MB::Answer::No);
 
     ASSERT_EQ(boxes.ShownBoxes().size(), 4u);
     EXPECT_EQ(boxes.ShownBoxes()[0].text, ToQString("确定删除？"));

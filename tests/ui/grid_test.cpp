@@ -1,19 +1,20 @@
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTest>
 
-#include "ui/qt_text.hpp"
 #include "ui/egrid.hpp"
 #include "ui/grid_layouts.hpp"
 #include "ui/plan_grid_helper.hpp"
+#include "ui/qt_text.hpp"
 
 namespace qivra {
 namespace {
 
-const QColor kRed(255, 0, 0), kGreen(0, 128, 0), kBlue(0, 0, 255), kGrey(128, 128, 128), kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0), kGreen(0, 128, 0), kBlue(0, 0, 255), kGrey(128, 128, 128),
+    kWhite(255, 255, 255);
 
 TEST(EGridTest, RangesAreClippedAndARangeStartingOutsideDoesNothing) {
     EGrid grid(nullptr, 5, 4, 4);
@@ -86,7 +87,8 @@ TEST(EGridTest, HeaderRowStaysInViewWhenScrolledToTheBottom) {
     }));
     // The first visible data row is far down, yet the header row is still drawn above it.
     EXPECT_TRUE(grid.horizontalHeader()->isVisible());
-    EXPECT_EQ(grid.horizontalHeader()->geometry().top(), grid.viewport()->geometry().top() - grid.RowHeight(0));
+    EXPECT_EQ(grid.horizontalHeader()->geometry().top(),
+              grid.viewport()->geometry().top() - grid.RowHeight(0));
     EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), ToQString("期号"));
     EXPECT_EQ(grid.model()->headerData(6, Qt::Horizontal).toString(), ToQString("结果"));
 
@@ -152,8 +154,9 @@ TEST(PlanGridHelperTest, NumbersIntegersColoursAndColumnPairs) {
         const char* text;
         double value;
     };
-    for (NumberCase c : {NumberCase{"42", 42}, NumberCase{" -3.5", -3.5}, NumberCase{"+7期", 7}, NumberCase{"大双", 0},
-                         NumberCase{"", 0}, NumberCase{"1e400", 0}, NumberCase{"inf", 0}}) {
+    for (NumberCase c :
+         {NumberCase{"42", 42}, NumberCase{" -3.5", -3.5}, NumberCase{"+7期", 7}, NumberCase{"大双", 0},
+          NumberCase{"", 0}, NumberCase{"1e400", 0}, NumberCase{"inf", 0}}) {
         helper.SetCellText(1, 0, ToQString(c.text));
         EXPECT_EQ(helper.CellNumber(1, 0), c.value) << c.text;
     }

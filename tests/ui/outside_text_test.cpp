@@ -10,7 +10,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
-
 #include <memory>
 
 #include "ui/balloon_tip.hpp"
@@ -30,7 +29,8 @@ QStringList HostileTexts() {
         QStringLiteral("<b>粗</b><font color=\"red\" size=\"7\">大</font><table><tr><td>x</td></tr></table>"),
         QStringLiteral("<img src=\"/dev/zero\">"),
         QStringLiteral("<html><img src=\"file:///dev/urandom\" width=9999 height=9999></html>"),
-        QStringLiteral("<a href=\"file:///etc/passwd\">") + QString(64 * 1024, QLatin1Char('w')) + QStringLiteral("</a>"),
+        QStringLiteral("<a href=\"file:///etc/passwd\">") + QString(64 * 1024, QLatin1Char('w')) +
+            QStringLiteral("</a>"),
         QString::fromUtf8("\x01\x07\x1b[31m\t\x7f\r\n<br>&amp;&lt;"),
     };
 }
@@ -42,10 +42,12 @@ TEST(OutsideTextTest, EveryLabelOfTheLayoutsShowsPlainText) {
     MainWindow main;
     DrawPopup popup;
     StreakAlarmWindow alarm;
-    for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&popup), static_cast<QWidget*>(&alarm)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(&main), static_cast<QWidget*>(&popup), static_cast<QWidget*>(&alarm)}) {
         const QList<QLabel*> labels = LabelsOf(*window);
         ASSERT_FALSE(labels.isEmpty());
-        for (QLabel* label : labels) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        for (QLabel* label : labels)
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     }
 
     // Written and drawn: the text reads back as written and painting loads nothing.
@@ -75,18 +77,21 @@ TEST(OutsideTextTest, MessageBoxShowsItsTextLiterally) {
                 if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
             if (!box) return ADD_FAILURE() << "no message box open";
             format = box->textFormat();
-            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) shown = label->text();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                shown = label->text();
             box->grab();
             box->button(QMessageBox::Ok)->click();
         });
-        EXPECT_EQ(boxes.Show(nullptr, QStringLiteral("信息："), text, MessageBoxes::Icon::Information), MessageBoxes::Answer::Ok);
+        EXPECT_EQ(boxes.Show(nullptr, QStringLiteral("信息："), text, MessageBoxes::Icon::Information),
+                  MessageBoxes::Answer::Ok);
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(shown, text);
     }
 }
 
 TEST(OutsideTextTest, BalloonTooltipSpellsOutMarkup) {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "a tray shows the balloon here, not a tooltip";
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray shows the balloon here, not a tooltip";
     BalloonTip balloon;
     for (const QString& text : HostileTexts()) {
         balloon.ShowBalloon(QPoint(100, 100), text);

@@ -14,7 +14,8 @@
 namespace qivra::test {
 
 inline void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint local) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
@@ -32,7 +33,9 @@ inline void Click(QWidget* w) {
 
 inline void TypeText(QWidget* w, const QString& text) {
     for (QChar ch : text) {
-        const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key_A;
+        const int key = ch.isDigit()             ? Qt::Key_0 + ch.digitValue()
+                        : ch == QLatin1Char('-') ? Qt::Key_Minus
+                                                 : Qt::Key_A;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));

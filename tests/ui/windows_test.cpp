@@ -35,7 +35,6 @@ namespace {
 
 using test::VisibleText;
 
-
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { window_ = new MainWindow(); }
@@ -55,16 +54,20 @@ MainWindow* MainWindowTest::window_ = nullptr;
 
 TEST_F(MainWindowTest, StartsWithTheLayoutsSelectionsAndTexts) {
     const std::pair<const char*, const char*> combos[] = {
-        {"组合框1", "加拿大夜场28"}, {"组合框2", "正确率"}, {"组合框3", "≥大于等于"}, {"组合框4", "20"},
-        {"组合框5", "20"},          {"组合框6", "简易算法"}, {"组合框7", "正确≥"},
+        {"组合框1", "加拿大夜场28"}, {"组合框2", "正确率"},   {"组合框3", "≥大于等于"}, {"组合框4", "20"},
+        {"组合框5", "20"},           {"组合框6", "简易算法"}, {"组合框7", "正确≥"},
     };
     for (auto [name, text] : combos) EXPECT_EQ(Get<QComboBox>(name)->currentText(), ToQString(text)) << name;
     EXPECT_EQ(Get<QComboBox>("组合框1")->currentIndex(), 1);
     EXPECT_EQ(Get<QComboBox>("组合框4")->count(), 9);
 
     const std::pair<const char*, const char*> edits[] = {
-        {"编辑框1", "100"}, {"编辑框3", "80"}, {"编辑框4", "3"}, {"编辑框9", "15"},
-        {"编辑框5", "[1]+[8]+[9]+[12]/[8]*[6]"}, {"编辑框8", "Qivra超神算法"},
+        {"编辑框1", "100"},
+        {"编辑框3", "80"},
+        {"编辑框4", "3"},
+        {"编辑框9", "15"},
+        {"编辑框5", "[1]+[8]+[9]+[12]/[8]*[6]"},
+        {"编辑框8", "Qivra超神算法"},
     };
     for (auto [name, text] : edits) EXPECT_EQ(Get<QLineEdit>(name)->text(), ToQString(text)) << name;
     EXPECT_NE(qobject_cast<IntegerEdit*>(Get("编辑框1")), nullptr);
@@ -161,9 +164,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
         QWidget* w = Get(c.name);
         ASSERT_NE(w, nullptr);
         const QString parent = ToQString(c.parent);
-        QWidget* expectedParent = parent.isEmpty()             ? window_
+        QWidget* expectedParent = parent.isEmpty()          ? window_
                                   : parent.startsWith(u'#') ? tabs->Page(parent.mid(1).toInt())
-                                                               : window_->Control(parent);
+                                                            : window_->Control(parent);
         EXPECT_EQ(w->parentWidget(), expectedParent) << c.name;
         EXPECT_EQ(w->geometry(), c.geometry) << c.name;
         if (c.text) {
@@ -196,8 +199,9 @@ TEST_F(MainWindowTest, FontsFollowTheLayout) {
         int pixels;
         bool bold;
     };
-    for (const Case& c : {Case{"标签1", 12, false}, Case{"标签2", 20, false}, Case{"选择框3", 12, true},
-                          Case{"组合框6", 14, false}, Case{"编辑框9", 16, false}, Case{"超级链接框17", 12, false}}) {
+    for (const Case& c :
+         {Case{"标签1", 12, false}, Case{"标签2", 20, false}, Case{"选择框3", 12, true},
+          Case{"组合框6", 14, false}, Case{"编辑框9", 16, false}, Case{"超级链接框17", 12, false}}) {
         const QFont f = Get(c.name)->font();
         EXPECT_EQ(f.pixelSize(), c.pixels) << c.name;
         EXPECT_EQ(f.bold(), c.bold) << c.name;
@@ -212,8 +216,8 @@ TEST_F(MainWindowTest, FontsFollowTheLayout) {
 
 TEST_F(MainWindowTest, PagesListsStatusBarTimerAndMenu) {
     TabBox* tabs = window_->Tabs();
-    const char* captions[] = {" 【 预测显示 】 ", " 【 会员计划 】 ", " 【 走势统计 】 ", " 【 火车报警 】 ",
-                              " 【 自定义算法 】 ", "检验"};
+    const char* captions[] = {" 【 预测显示 】 ", " 【 会员计划 】 ",   " 【 走势统计 】 ",
+                              " 【 火车报警 】 ", " 【 自定义算法 】 ", "检验"};
     ASSERT_EQ(tabs->PageCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(tabs->PageCaption(i), ToQString(captions[i]));
     // 按钮4 reaches into the header strip right of the tabs; no tab may lie under it.
@@ -286,9 +290,7 @@ void ExpectNamedOnce(QWidget* window, const std::vector<ControlRow>& layout) {
         EXPECT_TRUE(names.contains(QString::fromStdString(row.name))) << row.name;
 }
 
-TEST_F(MainWindowTest, EveryControlIsNamedOnce) {
-    ExpectNamedOnce(window_, MainWindow::Layout());
-}
+TEST_F(MainWindowTest, EveryControlIsNamedOnce) { ExpectNamedOnce(window_, MainWindow::Layout()); }
 
 TEST(WindowTest, DrawPopupIsABorderlessGreyBoxWithARunningClock) {
     auto* popup = new DrawPopup();
@@ -336,7 +338,8 @@ TEST(WindowTest, StreakAlarmWindowStartsFromItsLayout) {
     EXPECT_EQ(alarm->minimumSize(), alarm->maximumSize());
     EXPECT_EQ(alarm->windowTitle(), ToQString("Qivra28综合预测软件多功能版【火车报警】"));
     EXPECT_EQ(alarm->palette().color(QPalette::Window), QColor(255, 255, 255));
-    EXPECT_EQ(VisibleText(alarm->Control(ToQString("透明标签1"))), ToQString("火车报警：\r\n\r\n首次打开请先刷新一下软件"));
+    EXPECT_EQ(VisibleText(alarm->Control(ToQString("透明标签1"))),
+              ToQString("火车报警：\r\n\r\n首次打开请先刷新一下软件"));
     EXPECT_FALSE(alarm->Control<QCheckBox>(ToQString("选择框34"))->isChecked());
     EXPECT_EQ(BackgroundOf(alarm->Control(ToQString("选择框34"))), QColor(255, 255, 255));
     EXPECT_FALSE(alarm->Control<QCheckBox>(ToQString("选择框1"))->isChecked());
@@ -403,7 +406,8 @@ TEST(WindowViewTest, GameAndKindListsFollowTheCatalogues) {
     EXPECT_EQ(captions(v.namedKindLinks), kinds);
     EXPECT_EQ(captions(v.freeKindLinks), kindCaptions(kFreePageKinds));
     EXPECT_EQ(captions(v.customKindLinks), kindCaptions(kCustomPageKinds));
-    EXPECT_EQ(captions(v.customKindLinks).join(QLatin1Char('|')), ToQString("组合|大小|单双|杀组|杀3N|杀4N|杀双组|双项"));
+    EXPECT_EQ(captions(v.customKindLinks).join(QLatin1Char('|')),
+              ToQString("组合|大小|单双|杀组|杀3N|杀4N|杀双组|双项"));
 }
 
 // The typed views: every control the program works with is resolved when its window is built,
@@ -431,7 +435,8 @@ TEST(WindowViewTest, ALayoutRowMissingOrOfAnotherKindFailsCreation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         std::vector<ControlRow> rows = MainWindow::Layout();
-        auto it = std::find_if(rows.begin(), rows.end(), [&](const ControlRow& r) { return r.name == c.row; });
+        auto it =
+            std::find_if(rows.begin(), rows.end(), [&](const ControlRow& r) { return r.name == c.row; });
         ASSERT_NE(it, rows.end());
         c.spoil(rows, it);
         LayoutWindow window;

@@ -1,8 +1,6 @@
 // Synthesises the three alert sounds from tones and writes them as a C++ source of byte
 // arrays: make_sounds <output.cpp>. The output depends only on this file and the encoders.
 
-#include "alerts/wav_image.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "alerts/wav_image.hpp"
 
 namespace {
 
@@ -71,8 +71,10 @@ std::vector<int16_t> PopupSamples() {
     struct Note {
         double start, f, left, right;
     };
-    constexpr Note kNotes[] = {
-        {0.00, 1047.0, 0.8, 0.3}, {0.18, 1319.0, 0.55, 0.55}, {0.36, 1568.0, 0.3, 0.8}, {0.54, 2093.0, 0.45, 0.45}};
+    constexpr Note kNotes[] = {{0.00, 1047.0, 0.8, 0.3},
+                               {0.18, 1319.0, 0.55, 0.55},
+                               {0.36, 1568.0, 0.3, 0.8},
+                               {0.54, 2093.0, 0.45, 0.45}};
     std::vector<int16_t> out(static_cast<size_t>(kFrames) * 2);
     for (int i = 0; i < kFrames; ++i) {
         const double t = static_cast<double>(i) / kRate;
@@ -89,7 +91,8 @@ std::vector<int16_t> PopupSamples() {
     return out;
 }
 
-void WriteArray(std::string& src, const char* function, const char* array, const std::vector<uint8_t>& bytes) {
+void WriteArray(std::string& src, const char* function, const char* array,
+                const std::vector<uint8_t>& bytes) {
     src += "namespace {\nconst uint8_t ";
     src += array;
     src += "[" + std::to_string(bytes.size()) + "] = {";
