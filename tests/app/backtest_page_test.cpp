@@ -137,12 +137,13 @@ TEST_F(BacktestPageTest, RefreshMergesEachFeedOnceAndCountsConflictsInTheStatusB
 // follows when it lands, and a feed in hand when the program ends is archived before it goes.
 TEST_F(BacktestPageTest, FeedsAreMergedOffThePassAndNoneIsLostAtExit) {
     StartAndWaitForFirstRefresh();
-    const int game = program_->Choices().game;
+    const GameIndex shown = program_->Choices().game;
+    const int game = GameNumber(shown);
     clock_->Advance(std::chrono::minutes(10));  // two new periods
     const DrawHistory next = ServedHistory(game);
     const std::string body = service_->FeedText(game);
-    program_->FinishRefresh(game, body);
-    program_->FinishRefresh(game, body);  // the same feed again, queued behind it
+    program_->FinishRefresh(shown, body);
+    program_->FinishRefresh(shown, body);  // the same feed again, queued behind it
     EXPECT_EQ(program_->State().history.newest().period, next.newest().period);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program_->ArchiveMergePending(); }, 20000));
     EXPECT_EQ(ArchiveStatus(), QString());
@@ -154,7 +155,7 @@ TEST_F(BacktestPageTest, FeedsAreMergedOffThePassAndNoneIsLostAtExit) {
 
     clock_->Advance(std::chrono::minutes(5));
     const DrawHistory last = ServedHistory(game);
-    program_->FinishRefresh(game, service_->FeedText(game));
+    program_->FinishRefresh(shown, service_->FeedText(game));
     program_.reset();  // before the merge has come back
     auto archive = OpenSecondConnection();
     EXPECT_TRUE(archive->Find(game, std::stoll(last.newest().period)));
