@@ -8,10 +8,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/log_categories.hpp"
@@ -210,14 +212,31 @@ namespace {
 
 constexpr std::chrono::milliseconds kLockWait{5000};
 
+// QSettings keeps one process-wide copy of every file it has read and trusts it while the
+// file's size and time stamp look unchanged; a file replaced twice within the same millisecond
+// with the same size looks unchanged, and a merge over that stale copy would drop the change
+// before. A copy under a name never used before is read afresh.
+class FreshCopy {
+public:
+    explicit FreshCopy(const QString& path)
+        : copy_(QFileInfo(path).absolutePath() + QStringLiteral("/.kept-XXXXXX")) {
+        QFile original(path);
+        ok_ = original.open(QIODevice::ReadOnly) && copy_.open();
+        if (ok_) ok_ = copy_.write(original.readAll()) >= 0 && copy_.flush();
+        copy_.close();
+    }
+    bool ok() const { return ok_; }
+    QString path() const { return copy_.fileName(); }
+
+private:
+    QTemporaryFile copy_;
+    bool ok_ = false;
+};
+
 // A file this program wrote and can read: merged into key by key rather than replaced.
-bool Mergeable(const QString& path) {
-    const QFileInfo info(path);
-    QFile probe(path);
-    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) return false;
-    probe.close();
-    // With no change of its own pending, a QSettings reads the file afresh.
-    const QSettings file(path, QSettings::IniFormat);
+bool Mergeable(const FreshCopy& copy) {
+    if (!copy.ok()) return false;
+    const QSettings file(copy.path(), QSettings::IniFormat);
     return file.status() == QSettings::NoError &&
            file.value(QLatin1String(kFormatKey)).toString() == QLatin1String(kFormat);
 }
@@ -231,17 +250,24 @@ bool WriteKept(const QString& path, const KeptState& now, const KeptState* last)
     FileLock lock;
     if (lock.Acquire(QFile::encodeName(path + QStringLiteral(".lock")).toStdString(), kLockWait) != 0)
         return false;
-    if (last && !Mergeable(path)) last = nullptr;
-    // Written beside the file and renamed over it: a kill mid-write leaves the old file, and a
-    // damaged old file (which QSettings refuses to write over) is replaced whole.
-    const QString temporary = path + QStringLiteral(".new");
-    QFile::remove(temporary);
+    std::optional<FreshCopy> old;
+    if (last && QFileInfo(path).isFile()) old.emplace(path);
+    if (last && (!old || !Mergeable(*old))) last = nullptr;
+    // Written beside the file under a new name and renamed over it: a kill mid-write leaves the
+    // old file, and a damaged old file (which QSettings refuses to write over) is replaced whole.
+    QString temporary;
+    {
+        QTemporaryFile name(path + QStringLiteral(".new-XXXXXX"));
+        if (!name.open()) return false;
+        name.setAutoRemove(false);
+        temporary = name.fileName();
+    }
     {
         QSettings file(temporary, QSettings::IniFormat);
         file.clear();
         if (last) {
-            const QSettings old(path, QSettings::IniFormat);
-            for (const QString& key : old.allKeys()) file.setValue(key, old.value(key));
+            const QSettings before(old->path(), QSettings::IniFormat);
+            for (const QString& key : before.allKeys()) file.setValue(key, before.value(key));
         }
         file.setValue(QLatin1String(kFormatKey), QLatin1String(kFormat));
         for (const Entry& entry : Entries()) {
