@@ -25,6 +25,7 @@
 #include "ui/draw_popup.hpp"
 #include "ui/message_boxes.hpp"
 #include "ui/qt_support.hpp"
+#include "ui/sort_table.hpp"
 #include "ui/streak_alarm_window.hpp"
 
 namespace {
@@ -108,7 +109,13 @@ int main(int argc, char** argv) {
              if (!program.Custom().Enabled()) window->View().enableCustom->click();
              return window;
          }},
-        {"page-significance.png", page(5)},
+        {"page-significance.png",
+         [&]() -> QWidget* {
+             tabs->SetCurrentIndex(5);
+             // The stored algorithms close the table: the marked one is in sight.
+             window->View().significanceTable->scrollToBottom();
+             return window;
+         }},
         {"page-backtest.png", page(backtestIndex)},
     };
 
