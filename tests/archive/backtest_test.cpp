@@ -10,6 +10,7 @@
 #include "plans/hit_stats.hpp"
 #include "plans/plan_view.hpp"
 #include "plans/play_types.hpp"
+#include "tests/support/shipped_plans.hpp"
 
 namespace qivra {
 namespace {
@@ -22,18 +23,7 @@ constexpr PredictionKind kAllKinds[] = {
     PredictionKind::KillCombination,   PredictionKind::Kill3N,        PredictionKind::Kill4N,
     PredictionKind::DoubleCombination, PredictionKind::AlternateItem, PredictionKind::KillDoubleCombination};
 
-std::vector<PlanDefinition> ShippedPlans() {
-    std::vector<PlanDefinition> plans;
-    for (const char* name : {"free_plans.txt", "named_plans.txt"}) {
-        std::ifstream in(std::string(QIVRA_PLAN_DEFINITIONS_DIR) + "/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        PlanListResult list = ParsePlanList(text.str());
-        EXPECT_TRUE(list.error.empty()) << list.error;
-        plans.insert(plans.end(), list.plans.begin(), list.plans.end());
-    }
-    return plans;
-}
+using testing::ShippedPlans;
 
 const std::vector<CustomAlgorithm> kAlgorithms = {
     {"甲", "[1]+[4]|[2]*[5]-[9]|([3]+[18])/2"},

@@ -12,6 +12,7 @@
 #include "archive/evidence_book.hpp"
 #include "custom/algorithm_search.hpp"
 #include "stats/hit_chance.hpp"
+#include "tests/support/shipped_plans.hpp"
 
 namespace qivra {
 namespace {
@@ -129,10 +130,7 @@ TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
 // Fed a refresh at a time, the book holds what judging the whole archive at once gives: the
 // same periods (gaps skipped alike), the same chances, the same evidence.
 TEST(UnseenEvidence, TheBookFedInStepsHoldsTheWholeArchivesEvidence) {
-    std::ifstream in(std::string(QIVRA_PLAN_DEFINITIONS_DIR) + "/named_plans.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const PlanListResult plans = ParsePlanList(text.str());
+    const PlanListResult plans{testing::ShippedPlanList("named_plans.txt"), {}};
     ASSERT_GE(plans.plans.size(), 3u);
     std::vector<ArchivedDraw> rows = FairRows(7000, 400, 11);
     rows.erase(rows.begin() + 200, rows.begin() + 203);  // a gap of three periods

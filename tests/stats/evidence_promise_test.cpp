@@ -21,6 +21,7 @@
 #include "stats/evidence.hpp"
 #include "stats/hit_chance.hpp"
 #include "stats/judged_runs.hpp"
+#include "tests/support/shipped_plans.hpp"
 
 namespace qivra {
 namespace {
@@ -33,18 +34,7 @@ constexpr size_t kKindCount = kKinds.size();
 constexpr int kNightGame = 1;
 constexpr int kNightDrawsPerDay = 411;
 
-std::vector<PlanDefinition> ShippedPlans() {
-    std::vector<PlanDefinition> plans;
-    for (const char* name : {"free_plans.txt", "named_plans.txt"}) {
-        std::ifstream in(std::string(QIVRA_PLAN_DEFINITIONS_DIR) + "/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        PlanListResult list = ParsePlanList(text.str());
-        EXPECT_TRUE(list.error.empty()) << list.error;
-        plans.insert(plans.end(), list.plans.begin(), list.plans.end());
-    }
-    return plans;
-}
+using testing::ShippedPlans;
 
 // size draws of the night game drawn by the results service's generator, newest first.
 DrawHistory NightHistory(uint64_t seed, int size, const DrawBias& bias = {}) {
