@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 #include "archive/date_time.hpp"
 #include "core/text.hpp"
@@ -131,7 +133,13 @@ std::string SchemaProblem(sqlite3* db) {
 struct FileCheck {
     std::string damage;  // the file is not a sound archive
     std::string error;   // the file could not be checked at all
+    bool busy = false;   // ... because another connection held it (a copy creating it)
 };
+
+bool IsBusyCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 // Checks an existing file through a read-only connection, so that nothing is written into a
 // damaged file (a writer would replay its journal on close).
@@ -141,6 +149,7 @@ FileCheck CheckFile(const fs::path& path, bool full) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         (IsDamageCode(rc) ? result.damage : result.error) = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        result.busy = IsBusyCode(rc);
         Close(db);
         return result;
     }
@@ -155,6 +164,7 @@ FileCheck CheckFile(const fs::path& path, bool full) {
             result.damage = sqlite3_errmsg(db);
         } else {
             result.error = sqlite3_errmsg(db);
+            result.busy = IsBusyCode(sqlite3_errcode(db));
         }
     }
     if (result.damage.empty() && result.error.empty()) {
@@ -300,6 +310,18 @@ DrawArchive::~DrawArchive() { Close(db_); }
 
 DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock, FeedZone zone) {
     if (!clock) clock = [] { return std::chrono::system_clock::now(); };
+    // Another copy of the program may be creating the same new file or switching it to WAL:
+    // SQLite then answers "locked" at once, without waiting. Try again for a while.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        bool busy = false;
+        Opening opening = OpenOnce(path, clock, zone, busy);
+        if (opening.archive || !busy || std::chrono::steady_clock::now() >= giveUp) return opening;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+DrawArchive::Opening DrawArchive::OpenOnce(const fs::path& path, Clock clock, FeedZone zone, bool& busy) {
     Opening opening;
     ArchiveOpenReport& report = opening.report;
     std::error_code ec;
@@ -313,6 +335,7 @@ DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock, FeedZo
     if (existed) {
         const FileCheck check = CheckFile(path, false);
         if (!check.error.empty()) {
+            busy = check.busy;
             report.outcome = ArchiveOpenReport::Outcome::Failed;
             report.error = check.error;
             return opening;
@@ -333,6 +356,7 @@ DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock, FeedZo
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](std::string why) {
+        busy = db && IsBusyCode(sqlite3_extended_errcode(db));
         report.outcome = ArchiveOpenReport::Outcome::Failed;
         report.error = std::move(why);
         Close(db);
@@ -352,8 +376,11 @@ DrawArchive::Opening DrawArchive::Open(const fs::path& path, Clock clock, FeedZo
                                    "PRAGMA application_id=" + std::to_string(kApplicationId) +
                                    "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT;";
         if (!Exec(db, create.c_str(), &error)) {
+            const bool locked = IsBusyCode(sqlite3_extended_errcode(db));
             Exec(db, "ROLLBACK");
-            return fail(error);
+            Opening failed = fail(error);
+            busy = locked;
+            return failed;
         }
     }
     if (std::string problem = SchemaProblem(db); !problem.empty()) return fail(problem);

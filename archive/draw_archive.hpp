@@ -156,6 +156,7 @@ public:
     std::string Check(bool full = false) const;
 
 private:
+    static Opening OpenOnce(const std::filesystem::path& path, Clock clock, FeedZone zone, bool& busy);
     DrawArchive(sqlite3* db, std::filesystem::path path, Clock clock, FeedZone zone);
     std::vector<ArchivedDraw> Read(const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
                                    int64_t expected = 0) const;
