@@ -311,7 +311,8 @@ void Program::MainWindowCreated() {
     loadPlans(services_.freePlansStored, state_.freePlans);
     loadPlans(services_.namedPlansStored, state_.namedPlans);
     plans_->SetPlanLists(state_.freePlans, state_.namedPlans);
-    stats_->SetSources(state_.freePlans, state_.namedPlans, custom_->Algorithms());
+    stats_->SetSources(state_.freePlans, state_.namedPlans, custom_->Algorithms(),
+                       [this] { return StoredAlgorithms(); });
     ApplyPlanGridLayout(grids_->free);
     grids_->namedComing.Bind(v.namedGrid);
     grids_->named.Bind(v.namedGrid);
@@ -327,6 +328,12 @@ void Program::MainWindowCreated() {
         ShowChoices();
     }
     Refresh();
+}
+
+std::vector<CustomAlgorithm> Program::StoredAlgorithms() const {
+    // The custom page's list once it is switched on; the store file as it stands before.
+    if (custom_->Enabled()) return custom_->Algorithms();
+    return LoadStoreFile(custom_->StorePath()).rows;
 }
 
 std::string Program::CurrentFeedUrl(GameIndex game) const {

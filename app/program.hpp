@@ -138,6 +138,8 @@ private:
     void MainWindowCreated();
     void ShowHistoryRows();
     std::string CurrentFeedUrl(GameIndex game) const;
+    // Every stored algorithm: the custom page's list once it is switched on, the store before.
+    std::vector<CustomAlgorithm> StoredAlgorithms() const;
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
     void CreateBacktestPage();
     void MergeIntoArchive(GameIndex game);

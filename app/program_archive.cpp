@@ -64,11 +64,7 @@ void Program::CreateBacktestPage() {
     host.mainGame = [this] { return GameNumber(choices_.game); };
     host.freePlans = [this]() -> const std::vector<PlanDefinition>& { return state_.freePlans; };
     host.namedPlans = [this]() -> const std::vector<PlanDefinition>& { return state_.namedPlans; };
-    host.storedAlgorithms = [this] {
-        // The custom page's list once it is switched on; the store file as it stands before.
-        if (custom_->Enabled()) return custom_->Algorithms();
-        return LoadStoreFile(custom_->StorePath()).rows;
-    };
+    host.storedAlgorithms = [this] { return StoredAlgorithms(); };
     host.archive = [this] { return archive_.get(); };
     host.messages = [this]() -> MessageBoxes& { return Messages(); };
     host.dialogParent = [this] { return DialogParent(); };

@@ -63,10 +63,12 @@ StatsPage::~StatsPage() = default;
 
 void StatsPage::SetSources(const std::vector<PlanDefinition>& freePlans,
                            const std::vector<PlanDefinition>& namedPlans,
-                           const std::vector<CustomAlgorithm>& algorithms) {
+                           const std::vector<CustomAlgorithm>& listed,
+                           std::function<std::vector<CustomAlgorithm>()> stored) {
     freePlans_ = &freePlans;
     namedPlans_ = &namedPlans;
-    algorithms_ = &algorithms;
+    algorithms_ = &listed;
+    stored_ = std::move(stored);
 }
 
 void StatsPage::Refresh() {
@@ -77,13 +79,14 @@ void StatsPage::RecomputeTable() {
     const UserChoices& c = host_.Choices();
     const std::optional<PredictionKind> kind =
         IsCatalogued(c.significanceKind) ? std::optional(c.significanceKind) : std::nullopt;
-    if (!kind || !freePlans_ || !namedPlans_ || !algorithms_) return;
+    if (!kind || !freePlans_ || !namedPlans_ || !stored_) return;
     const DrawHistory& history = host_.History();
     const int window = IntegerValue(c.significanceWindow);
+    const std::vector<CustomAlgorithm> stored = stored_();
     rows_ = PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, *kind, window);
     for (std::vector<StatsRow> more :
          {PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window),
-          AlgorithmRows(history, *algorithms_, *kind, window, host_.HistoryDepth())})
+          AlgorithmRows(history, stored, *kind, window, host_.HistoryDepth())})
         rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 
     std::vector<SortTableRow> shown;

@@ -4,6 +4,7 @@
 // form where the other pages show a plan or an algorithm: the tooltips of the plan links, of
 // 标签13 and of the rows of the algorithm list.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,12 @@ public:
     StatsPage(const MainWindowView& view, PageHost& host);
     ~StatsPage();
 
-    // The lists the rows come from; kept by the program and the custom page, read here.
+    // The lists the rows come from; kept by the program and the custom page, read here. The
+    // table lists every stored algorithm (`stored`: the custom list once it is switched on, the
+    // store file before); the algorithm list's hints follow the custom list (`listed`).
     void SetSources(const std::vector<PlanDefinition>& freePlans,
-                    const std::vector<PlanDefinition>& namedPlans,
-                    const std::vector<CustomAlgorithm>& algorithms);
+                    const std::vector<PlanDefinition>& namedPlans, const std::vector<CustomAlgorithm>& listed,
+                    std::function<std::vector<CustomAlgorithm>()> stored);
 
     // After every refresh pass: the table, while its page is shown (showing the page
     // recomputes it), so a pass does not fill a table nobody sees.
@@ -60,7 +63,8 @@ private:
     PageHost& host_;
     const std::vector<PlanDefinition>* freePlans_ = nullptr;
     const std::vector<PlanDefinition>* namedPlans_ = nullptr;
-    const std::vector<CustomAlgorithm>* algorithms_ = nullptr;
+    const std::vector<CustomAlgorithm>* algorithms_ = nullptr;  // the custom page's list
+    std::function<std::vector<CustomAlgorithm>()> stored_;
     std::vector<StatsRow> rows_;
     std::unique_ptr<HoverWatch> hover_;
 };

@@ -222,6 +222,29 @@ TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFig
 namespace qivra::testing {
 namespace {
 
+// Every stored algorithm is listed from the start, as on 【历史回测】: 开启自定义算法 is not needed.
+TEST_F(StatsPageTest, StoredAlgorithmsAreListedBeforeTheCustomPageIsSwitchedOn) {
+    ASSERT_TRUE(SaveStoreFile(storePath_, kStored, false).ok());
+    ProgramServices s = Services();
+    s.algorithmStorePath = storePath_;
+    program_ = std::make_unique<Program>(std::move(s));
+    program_->CreateMainWindow();
+    ConnectEventMap(*program_);
+    ASSERT_TRUE(RunStart());
+    ASSERT_TRUE(WaitForRefresh());
+    ASSERT_FALSE(program_->Custom().Enabled());
+    TabBox* tabs = window().Tabs();
+    QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {}, tabs->Bar()->tabRect(StatsPage::kPageIndex).center());
+    ASSERT_EQ(table()->RowCount(), static_cast<int>(16 + 56 + kStored.size()));
+    for (size_t i = 0; i < kStored.size(); ++i) {
+        const int r = static_cast<int>(16 + 56 + i);
+        EXPECT_EQ(Cell(r, 0), kStored[i].name);
+        EXPECT_EQ(Cell(r, 1), "自定义算法");
+    }
+    EXPECT_TRUE(window().View().significanceSummary->text().contains(
+        ToQString("自定义算法" + std::to_string(kStored.size()) + "个")));
+}
+
 // qivra28-cli significance on the archive the program keeps prints the table the page shows,
 // cell for cell.
 TEST_F(StatsPageTest, TheCommandLineGivesThePagesTableOnTheSameArchive) {
