@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/page_host.hpp"
 #include "app/program_state.hpp"
 #include "app/user_choices.hpp"
 #include "core/clock.hpp"
+#include "custom/algorithm_store.hpp"
 #include "net/deployment.hpp"
 #include "ui/connecting_window.hpp"
 #include "ui/main_window.hpp"
