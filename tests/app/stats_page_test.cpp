@@ -87,8 +87,8 @@ protected:
         ASSERT_GT(service_->Start(), 0);
     }
 
-    // A running program with the stored algorithms switched on, showing 【统计检验】.
-    void Start(const std::vector<CustomAlgorithm>& stored = kStored) {
+    // A running program on a store holding these algorithms, after its first refresh.
+    void StartOnStore(const std::vector<CustomAlgorithm>& stored) {
         ASSERT_TRUE(SaveStoreFile(storePath_, stored, false).ok());
         ProgramServices s = Services();
         s.algorithmStorePath = storePath_;
@@ -97,12 +97,20 @@ protected:
         ConnectEventMap(*program_);
         ASSERT_TRUE(RunStart());
         ASSERT_TRUE(WaitForRefresh());
-        QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-        ASSERT_TRUE(program_->Custom().Enabled());
+    }
+    // The user clicks 【统计检验】's tab.
+    void ShowStatsPage() {
         TabBox* tabs = window().Tabs();
         QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {},
                           tabs->Bar()->tabRect(StatsPage::kPageIndex).center());
         ASSERT_EQ(tabs->CurrentIndex(), StatsPage::kPageIndex);
+    }
+    // A running program with the stored algorithms switched on, showing 【统计检验】.
+    void Start(const std::vector<CustomAlgorithm>& stored = kStored) {
+        ASSERT_NO_FATAL_FAILURE(StartOnStore(stored));
+        QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
+        ASSERT_TRUE(program_->Custom().Enabled());
+        ASSERT_NO_FATAL_FAILURE(ShowStatsPage());
     }
 
     // What a user does: picks an item of a drop-down list.
@@ -224,17 +232,9 @@ namespace {
 
 // Every stored algorithm is listed from the start, as on 【历史回测】: 开启自定义算法 is not needed.
 TEST_F(StatsPageTest, StoredAlgorithmsAreListedBeforeTheCustomPageIsSwitchedOn) {
-    ASSERT_TRUE(SaveStoreFile(storePath_, kStored, false).ok());
-    ProgramServices s = Services();
-    s.algorithmStorePath = storePath_;
-    program_ = std::make_unique<Program>(std::move(s));
-    program_->CreateMainWindow();
-    ConnectEventMap(*program_);
-    ASSERT_TRUE(RunStart());
-    ASSERT_TRUE(WaitForRefresh());
+    ASSERT_NO_FATAL_FAILURE(StartOnStore(kStored));
     ASSERT_FALSE(program_->Custom().Enabled());
-    TabBox* tabs = window().Tabs();
-    QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {}, tabs->Bar()->tabRect(StatsPage::kPageIndex).center());
+    ASSERT_NO_FATAL_FAILURE(ShowStatsPage());
     ASSERT_EQ(table()->RowCount(), static_cast<int>(16 + 56 + kStored.size()));
     for (size_t i = 0; i < kStored.size(); ++i) {
         const int r = static_cast<int>(16 + 56 + i);
