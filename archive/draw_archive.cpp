@@ -246,6 +246,15 @@ std::optional<int64_t> PeriodValue(std::string_view text) {
 
 fs::path DefaultArchivePath() { return OrTemporaryFolder(UserDataFolder()) / kArchiveFileName; }
 
+DrawHistory HistoryOf(const std::vector<ArchivedDraw>& oldestFirst) {
+    DrawHistory history;
+    for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it)
+        history.push_back(DrawRecord::Make(std::to_string(it->period),
+                                           it->drawnAt.size() > 11 ? it->drawnAt.substr(11) : it->drawnAt,
+                                           it->digit1, it->digit2, it->digit3));
+    return history;
+}
+
 FeedRows ArchiveRowsFromFeed(const DrawHistory& history, std::string_view now) {
     FeedRows out;
     const std::optional<std::string> nowText = NormalizeDateTime(now);

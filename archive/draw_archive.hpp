@@ -53,6 +53,10 @@ struct FeedRows {
 };
 FeedRows ArchiveRowsFromFeed(const DrawHistory& history, std::string_view now);
 
+// Archived draws (oldest first) as a feed's history holds them: newest first, the time of day
+// only, as the views were shown them.
+DrawHistory HistoryOf(const std::vector<ArchivedDraw>& oldestFirst);
+
 enum class MergeMode {
     KeepConflicts,   // a feed: other digits are set aside and counted, the rest merged
     RefuseConflicts  // an import: any other digits for an archived period refuse the whole merge

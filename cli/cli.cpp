@@ -59,12 +59,19 @@ Format FormatOf(const std::string& name) {
     return Format::Table;
 }
 
+DeploymentSettings SettingsOf(const Environment& env) {
+    return env.settings ? *env.settings : CompiledInSettings();
+}
+
+// --archive, else the environment's, else the user's data folder's.
+std::filesystem::path ArchivePathOf(const Options& options, const Environment& env) {
+    if (!options.archivePath.empty()) return options.archivePath;
+    if (!env.defaultArchivePath.empty()) return env.defaultArchivePath;
+    return DefaultArchivePath();
+}
+
 std::unique_ptr<DrawArchive> OpenArchive(const Options& options, const Environment& env, std::ostream& err) {
-    const std::filesystem::path path =
-        !options.archivePath.empty()      ? std::filesystem::path(options.archivePath)
-        : !env.defaultArchivePath.empty() ? std::filesystem::path(env.defaultArchivePath)
-                                          : DefaultArchivePath();
-    DrawArchive::Opening opening = DrawArchive::Open(path, env.now);
+    DrawArchive::Opening opening = DrawArchive::Open(ArchivePathOf(options, env), env.now);
     if (!opening.archive) throw Failure{"存档无法打开：" + opening.report.Message()};
     // A damaged archive was moved aside and a new one started: the user must hear of it.
     if (const std::string told = opening.report.Message(); !told.empty())
@@ -166,11 +173,8 @@ void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action,
         action = [&] {
             std::atomic<bool> neverStopped{false};
             CollectSetup setup;
-            setup.settings = env.settings ? *env.settings : CompiledInSettings();
-            setup.archivePath = !o.archivePath.empty() ? std::filesystem::path(o.archivePath)
-                                : !env.defaultArchivePath.empty()
-                                    ? std::filesystem::path(env.defaultArchivePath)
-                                    : DefaultArchivePath();
+            setup.settings = SettingsOf(env);
+            setup.archivePath = ArchivePathOf(o, env);
             setup.http = std::make_shared<HttpSession>();
             setup.now = env.now;
             setup.stop = env.stop ? env.stop : &neverStopped;
@@ -282,10 +286,6 @@ std::vector<CustomAlgorithm> StoredAlgorithms(const Options& o) {
     StoreLoadResult loaded = LoadStoreFile(path);
     if (!loaded.ok()) throw Failure{"算法文件无法读取：" + loaded.error};
     return std::move(loaded.rows);
-}
-
-DeploymentSettings SettingsOf(const Environment& env) {
-    return env.settings ? *env.settings : CompiledInSettings();
 }
 
 void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,

@@ -30,13 +30,7 @@ std::string RangeEnd(const std::string& typed, bool start) {
 
 // The game's newest draws as the window's history holds them (newest first).
 DrawHistory NewestHistory(const DrawArchive& archive, int game) {
-    const std::vector<ArchivedDraw> rows = archive.ReadLast(game, kDefaultHistoryDepth + kHistoryLookback);
-    DrawHistory history;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        history.push_back(DrawRecord::Make(std::to_string(it->period),
-                                           it->drawnAt.size() > 11 ? it->drawnAt.substr(11) : it->drawnAt,
-                                           it->digit1, it->digit2, it->digit3));
-    return history;
+    return HistoryOf(archive.ReadLast(game, kDefaultHistoryDepth + kHistoryLookback));
 }
 
 }  // namespace

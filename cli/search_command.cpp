@@ -37,11 +37,7 @@ std::optional<SearchFind> RunSearch(const DrawArchive& archive, const SearchRequ
         if (rows[i].period != rows[i - 1].period + 1)
             throw std::runtime_error("存档最新的期数中有缺期（第 " + std::to_string(rows[i - 1].period + 1) +
                                      " 期），请先补全存档");
-    DrawHistory history;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        history.push_back(DrawRecord::Make(std::to_string(it->period),
-                                           it->drawnAt.size() > 11 ? it->drawnAt.substr(11) : it->drawnAt,
-                                           it->digit1, it->digit2, it->digit3));
+    const DrawHistory history = HistoryOf(rows);
 
     SearchSnapshot snapshot;
     snapshot.history = history;

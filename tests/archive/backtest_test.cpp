@@ -46,14 +46,6 @@ std::vector<ArchivedDraw> RandomRows(uint64_t seed, int count, int64_t firstPeri
     return rows;
 }
 
-DrawHistory HistoryOf(const std::vector<ArchivedDraw>& oldestFirst) {
-    DrawHistory h;
-    for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it)
-        h.push_back(
-            DrawRecord::Make(std::to_string(it->period), it->drawnAt, it->digit1, it->digit2, it->digit3));
-    return h;
-}
-
 // The feed's 110 draws: the views judge drawn periods 1..100, the backtest the last 100
 // archived periods. Both must say the same of every period, for every plan and kind.
 TEST(Backtest, JudgesTheLastHundredPeriodsAsThePlanAndCustomViews) {

@@ -84,10 +84,7 @@ TEST(UnseenEvidence, TheChoiceSeesItsOwnPeriodsAndInputsAndEverythingBeforeItWas
 TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
     // A search over the newest 20 of 130 fair draws finds a formula right 17 times or more.
     std::vector<ArchivedDraw> rows = FairRows(5000, 130, 7);
-    DrawHistory history;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        history.push_back(DrawRecord::Make(std::to_string(it->period), it->drawnAt.substr(11), it->digit1,
-                                           it->digit2, it->digit3));
+    const DrawHistory history = HistoryOf(rows);
     SearchSnapshot snapshot;
     snapshot.history = history;
     snapshot.kind = PredictionKind::Size;
