@@ -32,9 +32,8 @@ Point PopupPosition(int screenW, int screenH, int winW, int winH) {
 
 Point StreakBalloonPoint(int screenW, int screenH) { return {screenW, screenH - 80}; }
 
-bool IsNewPeriod(const std::string& previousCaption, const std::string& newestPeriod) {
-    if (newestPeriod.empty()) return false;
-    return TextBetween(previousCaption, "第", "期") != newestPeriod;
+bool IsNewPeriod(const std::string& previousPeriod, const std::string& newestPeriod) {
+    return !newestPeriod.empty() && previousPeriod != newestPeriod;
 }
 
 }  // namespace qivra

@@ -36,8 +36,8 @@ Point PopupPosition(int screenW, int screenH, int winW = kPopupWidth, int winH =
 // Where the streak balloon points.
 Point StreakBalloonPoint(int screenW, int screenH);
 
-// True when the newest period differs from the one in the caption the main panel showed
-// before the refresh ("… 第<period>期"). An empty newest period (no history) is never new.
-bool IsNewPeriod(const std::string& previousCaption, const std::string& newestPeriod);
+// True when the newest period differs from the one the draw panel showed before the refresh
+// (empty before the first). An empty newest period (no history) is never new.
+bool IsNewPeriod(const std::string& previousPeriod, const std::string& newestPeriod);
 
 }  // namespace qivra

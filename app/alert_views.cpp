@@ -55,6 +55,7 @@ void AlertViews::OpenStreakAlarm() {
         alarm_->raise();
     } else {
         blanked_ = false;
+        alarmOptions_ = {};
         alarm_ = new StreakAlarmWindow();
         Q_EMIT streakAlarmCreated(alarm_.data());
         alarm_->show();
@@ -98,14 +99,16 @@ void AlertViews::SetAlarmCaption(const QString& caption) {
     if (alarm_) alarm_->View().text->SetCaption(caption);
 }
 
-void AlertViews::SetAlarmTopmost() {
+void AlertViews::SetAlarmTopmost(bool on) {
+    alarmOptions_.topmost = on;
     if (!alarm_) return;
-    SetAlwaysOnTop(alarm_.data(), alarm_->View().topmost->isChecked());
+    SetAlwaysOnTop(alarm_.data(), alarmOptions_.topmost);
 }
 
-void AlertViews::SetAlarmBlink() {
+void AlertViews::SetAlarmBlink(bool on) {
+    alarmOptions_.blink = on;
     if (!alarm_) return;
-    if (alarm_->View().blink->isChecked())
+    if (alarmOptions_.blink)
         alarm_->Clock()->start(kBlinkIntervalMs);
     else
         alarm_->Clock()->stop();
@@ -146,9 +149,9 @@ void AlertViews::StreakAlarmClosedByUser() { DropStreakAlarm(false); }
 
 // ---- draw popup ----
 
-void AlertViews::AnnounceDraw(const std::string& previousCaption) {
+void AlertViews::AnnounceDraw(const std::string& previousPeriod) {
     const DrawHistory& history = host_.History();
-    if (history.empty() || !IsNewPeriod(previousCaption, history.newest().period)) return;
+    if (history.empty() || !IsNewPeriod(previousPeriod, history.newest().period)) return;
     // One popup at a time: the newer draw replaces the one still showing.
     CloseDrawPopup();
     popup_ = new DrawPopup();

@@ -25,8 +25,9 @@ public:
     void OpenStreakAlarm();
     void PlaceStreakAlarm();
     void CheckStreakAlarm();
-    void SetAlarmTopmost();
-    void SetAlarmBlink();
+    // The alarm window's own options, as its boxes report them.
+    void SetAlarmTopmost(bool on);
+    void SetAlarmBlink(bool on);
     void BlinkAlarmText();
     void CloseStreakAlarm();
     // The window was closed from its title bar: the rest of 关闭, the window closes by itself.
@@ -36,8 +37,8 @@ public:
     // The streaks the last check found, one per line; empty when none.
     const std::string& AlarmText() const { return alarmText_; }
 
-    // Refresh step 11: opens the popup when the newest period differs from the old caption's.
-    void AnnounceDraw(const std::string& previousCaption);
+    // Refresh step 11: opens the popup when the newest period differs from the one shown before.
+    void AnnounceDraw(const std::string& previousPeriod);
     void FillDrawPopup();
     void TickPopupCountdown();
     void CloseDrawPopup();
@@ -67,6 +68,11 @@ private:
     int popupTicks_ = 0;
     // While the blink has the alarm text blanked, the caption to bring back.
     bool blanked_ = false;
+    // The open alarm window's options; a new window starts with both off, as its boxes do.
+    struct AlarmOptions {
+        bool topmost = false;
+        bool blink = false;
+    } alarmOptions_;
     QString blankedCaption_;
 };
 

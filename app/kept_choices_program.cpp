@@ -18,9 +18,6 @@
 namespace qivra {
 namespace {
 
-// The status part no other text uses (2: connection, 3: search).
-constexpr int kKeptChoicesStatusPart = 1;
-
 // A kept position is used only if the window's top strip lands on a screen as it is now.
 bool OnSomeScreen(QPoint at, QSize size) {
     const QRect grip(at, QSize(size.width(), 40));
@@ -48,7 +45,7 @@ void Program::RestoreKeptChoices() {
     }
     if (kept.state == KeptFileState::Damaged || kept.state == KeptFileState::Unreadable) {
         const bool damaged = kept.state == KeptFileState::Damaged;
-        QLabel* part = View().status->Part(kKeptChoicesStatusPart);
+        QLabel* part = View().StatusLabel(StatusPart::KeptChoices);
         if (part) {
             part->setTextFormat(Qt::PlainText);
             part->setText(ToQString(damaged ? "设置文件已损坏，用初始设置" : "设置文件无法读取，用初始设置"));

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <utility>
 
 #include "alerts/sounds.hpp"
 #include "app/alert_views.hpp"
@@ -287,7 +288,7 @@ bool Program::LoadRemoteConfig(const std::string& body) {
         return false;
     }
     const MainWindowView& v = View();
-    v.status->SetPartText(2, ToQString("当前状态：连接服务器成功，当前版本:" + config.version));
+    v.SetStatus(StatusPart::Connection, ToQString("当前状态：连接服务器成功，当前版本:" + config.version));
     v.notice->setText(ToShownText(config.notice));
     v.updateNotes->setPlainText(ToShownText(config.updateNotes));
     LogConfiguration(config, s);
@@ -397,13 +398,13 @@ void Program::FinishRefresh(GameIndex game, const std::string& body) {
     stats_->Refresh();
     if (haveDraw) {
         const DrawRecord& newest = state_.history.newest();
-        const std::string previousCaption = ToUtf8(v.caption->text());
+        const std::string previousPeriod = std::exchange(state_.shownPeriod, newest.period);
         v.caption->setText(ToQString(std::string(GameOf(game).shortName) + " 第" + newest.period + "期"));
         v.digits[0]->setText(QString::number(newest.digit1));
         v.digits[1]->setText(QString::number(newest.digit2));
         v.digits[2]->setText(QString::number(newest.digit3));
         v.sum->setText(QString::number(newest.sum));
-        if (choices_.announceDraws) alerts_->AnnounceDraw(previousCaption);
+        if (choices_.announceDraws) alerts_->AnnounceDraw(previousPeriod);
         alerts_->UpdateOutcomeStats();
     }
     window_->Clock()->start(1000);

@@ -18,7 +18,6 @@ namespace qivra {
 namespace {
 
 // Parts 2 and 3 hold the connection and the search; the first part is free.
-constexpr int kArchiveStatusPart = 0;
 
 void LogMerge(int game, const MergeResult& merged) {
     if (!merged.error.empty()) {
@@ -70,8 +69,7 @@ void Program::CreateBacktestPage() {
     host.dialogParent = [this] { return DialogParent(); };
     host.archiveChanged = [this] {
         archive_->Recount();
-        View().status->SetPartText(kArchiveStatusPart,
-                                   ToQString(archive_->ConflictText(GameNumber(choices_.game))));
+        View().SetStatus(StatusPart::Archive, ToQString(archive_->ConflictText(GameNumber(choices_.game))));
     };
     host.nativeDialogs = services_.nativeDialogs;
     backtest_ =
@@ -84,7 +82,7 @@ void Program::MergeIntoArchive(GameIndex gameIndex) {
     const int game = GameNumber(gameIndex);
     if (!archive_) return;
     if (!merger_ || state_.history.empty()) {
-        View().status->SetPartText(kArchiveStatusPart, ToQString(archive_->ConflictText(game)));
+        View().SetStatus(StatusPart::Archive, ToQString(archive_->ConflictText(game)));
         return;
     }
     // Off the user-interface thread: the transaction's wait for the disk is no part of the pass.
@@ -96,7 +94,7 @@ void Program::ArchiveMerged(int game, const MergeResult& merged) {
     LogMerge(game, merged);
     archive_->CountMerged(game, merged);
     const std::string status = merged.error.empty() ? archive_->ConflictText(game) : "存档写入失败";
-    View().status->SetPartText(kArchiveStatusPart, ToQString(status));
+    View().SetStatus(StatusPart::Archive, ToQString(status));
     if (backtest_ && merged.inserted > 0 && window_->Tabs()->CurrentIndex() == backtest_->View().pageIndex)
         backtest_->ShowArchiveInfo();
 }

@@ -16,6 +16,7 @@ namespace qivra {
 struct ProgramState {
     DrawHistory history;  // replaced only as a whole, by a successful feed load
     int32_t countdown = 0;
+    std::string shownPeriod;  // the period the draw panel shows; empty before the first draw
     RemoteConfig config;
     std::vector<PlanDefinition> freePlans;
     std::vector<PlanDefinition> namedPlans;

@@ -48,10 +48,7 @@ void ReportItem(Program* p, QComboBox* combo, Field field) {
 void ConnectChoiceReports(Program& program) {
     const MainWindowView& v = program.Window()->View();
     Program* p = &program;
-    QObject::connect(v.game, &QComboBox::currentIndexChanged, p, [p](int index) {
-        if (const std::optional<GameIndex> game = GameAt(index))
-            p->ReportChoice([&](UserChoices& c) { c.game = *game; });
-    });
+    // 选择开奖 has one handler, Program::ChooseGame (event_map.cpp): it stores the game itself.
     ReportText(p, v.historyDepth, [](UserChoices& c) -> std::string& { return c.historyDepth; });
     ReportTicked(p, v.announceDraws, [](UserChoices& c) -> bool& { return c.announceDraws; });
     ReportTicked(p, v.promptSounds, [](UserChoices& c) -> bool& { return c.promptSounds; });

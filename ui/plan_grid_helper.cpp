@@ -72,15 +72,4 @@ void PlanGridHelper::SetRangeTextColour(int row1, int column1, int row2, int col
     if (grid_) grid_->SetRangeTextColour(row1, column1, row2, column2, colour);
 }
 
-void PlanGridHelper::ReadTwoColumns(int columnA, int columnB, int n, QStringList& a, QStringList& b) const {
-    a.clear();
-    b.clear();
-    if (!grid_) return;
-    const int rows = std::min(n, grid_->RowCount());
-    for (int r = 0; r < rows; ++r) {
-        a.append(grid_->CellText(r, columnA));
-        b.append(grid_->CellText(r, columnB));
-    }
-}
-
 }  // namespace qivra

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -45,9 +44,6 @@ public:
     void CellBackgroundRed(int row, int column);
     void CellTextGreen(int row, int column);  // (0, 128, 0): a wrong item
     void SetRangeTextColour(int row1, int column1, int row2, int column2, const QColor& colour);
-
-    // Texts of columns a and b over rows 0 .. n - 1, clipped to the grid's rows.
-    void ReadTwoColumns(int columnA, int columnB, int n, QStringList& a, QStringList& b) const;
 
 private:
     QPointer<EGrid> grid_;

@@ -34,6 +34,12 @@ std::string Numbered(const char* stem, int n) { return stem + std::to_string(n);
 
 }  // namespace
 
+void MainWindowView::SetStatus(StatusPart part, const QString& text) const {
+    status->SetPartText(static_cast<int>(part), text);
+}
+
+QLabel* MainWindowView::StatusLabel(StatusPart part) const { return status->Part(static_cast<int>(part)); }
+
 MainWindowView ResolveMainWindowView(const QWidget& w) {
     MainWindowView v;
     v.caption = Require<ClickLabel>(w, "标签1");

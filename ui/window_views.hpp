@@ -36,7 +36,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The parts of 状态条1, left to right: the archive's conflicts, whether kept choices could be
+// written, the connection and version, the search's progress.
+enum class StatusPart { Archive, KeptChoices, Connection, Search };
+
 struct MainWindowView {
+    void SetStatus(StatusPart part, const QString& text) const;
+    QLabel* StatusLabel(StatusPart part) const;
+
     // Draw panel, notice and option strips.
     ClickLabel* caption = nullptr;        // 标签1 "幸运28 第…期"
     std::array<ClickLabel*, 3> digits{};  // 标签2..标签4

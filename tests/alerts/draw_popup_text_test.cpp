@@ -45,21 +45,20 @@ TEST(DrawPopup, PlacedAboveTheBottomRightCorner) {
     EXPECT_EQ(StreakBalloonPoint(1920, 1080), (Point{1920, 1000}));
 }
 
-TEST(DrawPopup, NewPeriodComparedWithThePreviousCaption) {
+TEST(DrawPopup, NewPeriodComparedWithThePreviousOne) {
     const struct {
-        const char* caption;
+        const char* previous;
         const char* period;
         bool isNew;
     } cases[] = {
-        {"幸运28 第000000期", "3123456", true},  // the layout caption: the first refresh opens it
-        {"幸运28 第3123456期", "3123456", false},
-        {"幸运28 第3123456期", "3123457", true},
-        {"", "3123457", true},
-        {"幸运28 第3123456期", "", false},
+        {"", "3123456", true},  // nothing shown yet: the first refresh opens it
+        {"3123456", "3123456", false},
+        {"3123456", "3123457", true},
+        {"3123456", "", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption + std::string(" / ") + c.period);
-        EXPECT_EQ(IsNewPeriod(c.caption, c.period), c.isNew);
+        SCOPED_TRACE(c.previous + std::string(" / ") + c.period);
+        EXPECT_EQ(IsNewPeriod(c.previous, c.period), c.isNew);
     }
 }
 

@@ -175,17 +175,6 @@ TEST(PlanGridHelperTest, NumbersIntegersColoursAndColumnPairs) {
     EXPECT_EQ(grid.CellTextColour(4, 5), kRed);
     EXPECT_EQ(grid.CellBackground(4, 6), kRed);
 
-    for (int r = 0; r < 6; ++r) {
-        grid.SetCellText(r, 0, QString::number(r));
-        grid.SetCellText(r, 6, QString::number(r * 10));
-    }
-    QStringList a, b;
-    helper.ReadTwoColumns(0, 6, 3, a, b);
-    EXPECT_EQ(a, (QStringList{ToQString("0"), ToQString("1"), ToQString("2")}));
-    EXPECT_EQ(b, (QStringList{ToQString("0"), ToQString("10"), ToQString("20")}));
-    helper.ReadTwoColumns(0, 6, 50, a, b);  // clipped to the grid
-    EXPECT_EQ(a.size(), 6);
-
     helper.SetColumnWidths({30, 0, 90});
     EXPECT_EQ(grid.ColumnWidth(0), 30);
     EXPECT_EQ(grid.ColumnWidth(1), 0);
