@@ -266,6 +266,8 @@ void BacktestPage::FinishBacktest(BacktestOutcome outcome, const std::string& su
         view_.charts->ShowRolling(ToSeries(f.rolling),
                                   ToQString("滚动正确率（窗口 " + std::to_string(f.window) + " 期）"));
         view_.charts->ShowSums(f.sumFrequency, f.sumChance);
+        // The page shows no period's forecast: only what the chart plots and the figures stay.
+        std::vector<uint8_t>().swap(outcome.figures.result.predictedSums);
     }
     last_ = std::move(outcome);
     Q_EMIT backtestFinished();
