@@ -3,7 +3,8 @@
 // 【统计检验】 is computed only while shown) against writing the same cells straight into
 // the grids, and the longest stall of the user-interface thread while the program waits,
 // marks plans, recomputes the statistics page or searches, against the same timer while it is
-// idle.
+// idle. Beside the pass, the evidence of every plan and stored algorithm in every play type fed
+// one new draw and checked with e-BH, timed in turns with it.
 
 #include <sys/resource.h>
 
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +31,18 @@
 #include "app/plan_views.hpp"
 #include "app/program.hpp"
 #include "app/stats_page.hpp"
+#include "archive/evidence_book.hpp"
 #include "bench/table.hpp"
 #include "core/clock.hpp"
 #include "custom/algorithm_store.hpp"
 #include "deploy/stored_texts.hpp"
 #include "net/string_cipher.hpp"
+#include "plans/plan_definition.hpp"
 #include "program/event_map.hpp"
+#include "service/draw_bias.hpp"
 #include "service/history_csv.hpp"
 #include "service/results_service.hpp"
+#include "stats/evidence.hpp"
 #include "ui/controls.hpp"
 #include "ui/egrid.hpp"
 #include "ui/main_window.hpp"
@@ -152,6 +158,47 @@ void WriteStraight(MainWindow& w, const GridCells& s) {
     }
 }
 
+// The evidence of the 72 shipped plans and the stored algorithms, every play type, fed a day of
+// draws; each Step adds the next draw and runs e-BH over the family, as a refresh would.
+class EvidenceRefresh {
+public:
+    explicit EvidenceRefresh(const std::vector<CustomAlgorithm>& algorithms) {
+        std::vector<EvidenceSubject> subjects;
+        for (const char* file : {"free_plans.txt", "named_plans.txt"}) {
+            std::ifstream in(std::string(QIVRA_PLAN_DEFINITIONS_DIR) + "/" + file, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            for (const PlanDefinition& p : ParsePlanList(text.str()).plans)
+                subjects.push_back(EvidenceSubject::ForPlan(p));
+        }
+        plans_ = subjects.size();
+        for (const CustomAlgorithm& a : algorithms)
+            subjects.push_back(EvidenceSubject::ForAlgorithm(a, UnseenPeriods::All()));
+        book_ = EvidenceBook(std::move(subjects));
+        std::vector<ArchivedDraw> day;
+        for (int i = 0; i < 411; ++i) day.push_back(Next());
+        book_.Feed(day);
+    }
+    size_t Plans() const { return plans_; }
+    size_t Hypotheses() const { return book_.States().size(); }
+    bool Step() {
+        book_.Feed({Next()});
+        return AnyMarkedByEvidence(book_.Values());
+    }
+
+private:
+    ArchivedDraw Next() {
+        ArchivedDraw d;
+        d.period = period_++;
+        d.drawnAt = "2026-12-10 12:00:00";
+        BiasedDrawDigits(28, 1, d.period, {}, d.digit1, d.digit2, d.digit3);
+        return d;
+    }
+    EvidenceBook book_;
+    size_t plans_ = 0;
+    int64_t period_ = 3000000;
+};
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? NAN : v[v.size() / 2];
@@ -227,12 +274,17 @@ int Run() {
     const GridCells cellsA = Snapshot(w);
     program->FinishRefresh(game, bodyB);
     const GridCells cellsB = Snapshot(w);
-    std::vector<double> pass, straight;
+    std::vector<double> pass, straight, evidence;
+    EvidenceRefresh evidenceRefresh(algorithms);
+    int evidenceMarks = 0;
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
         t.start();
         program->FinishRefresh(game, i % 2 ? bodyB : bodyA);
         pass.push_back(Seconds(t));
+        t.restart();
+        evidenceMarks += evidenceRefresh.Step() ? 1 : 0;
+        evidence.push_back(Seconds(t));
     }
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
@@ -241,6 +293,17 @@ int Run() {
         straight.push_back(Seconds(t));
     }
     const double passSeconds = Median(pass), straightSeconds = Median(straight);
+    const double evidenceSeconds = Median(evidence);
+    PrintRow(
+        "evidence of the " + std::to_string(evidenceRefresh.Plans()) + " shipped plans and " +
+            std::to_string(algorithms.size()) + " stored algorithms in every play type (" +
+            std::to_string(evidenceRefresh.Hypotheses()) +
+            " hypotheses) fed one new draw and checked with e-BH, in turns with the refresh pass, median "
+            "of 40 (" +
+            std::to_string(evidenceMarks) + " marked)",
+        Duration(evidenceSeconds), "the refresh pass above " + Duration(passSeconds),
+        Times((passSeconds + evidenceSeconds) / passSeconds) + " (pass and evidence against the pass)",
+        "≤ 1.5×", (passSeconds + evidenceSeconds) / passSeconds <= 1.5);
     // The merges the passes handed over land before anything else is measured.
     RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
     PrintRow(
