@@ -154,6 +154,8 @@ TEST_F(CollectTest, AStopEndsItAtOnceAndAnUnopenableArchiveFails) {
     std::ostringstream out2, err2;
     EXPECT_EQ(Collect(out2, err2), 1);
     EXPECT_TRUE(out2.str().empty());
+    const std::string log = ReadAll(dir_ / "state" / "qivra28.log");
+    EXPECT_NE(log.find("ERROR qivra.collect: archive cannot be opened: "), std::string::npos) << log;
 }
 
 // The executable: SIGTERM and SIGINT end it within a second, status 0.
