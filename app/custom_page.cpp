@@ -230,6 +230,8 @@ void CustomPage::ReloadStore() {
 }
 
 void CustomPage::RecordRowOrigins() {
+    // Nothing to record; and a store not yet made may have no folder to lock in.
+    if (rows_.empty()) return;
     const OriginsUpdate recorded = RecordOrigins(StorePath(), rows_, services_.clock->Now());
     if (!recorded.error.empty())
         qCWarning(lcStore).noquote() << "algorithm origins not recorded:" << LogText(recorded.error);
