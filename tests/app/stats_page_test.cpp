@@ -431,7 +431,7 @@ TEST_F(StatsPageTest, AFoundSearchReadsWithItsOutOfSampleFigureAndItsByChanceCou
         const QString hint = status->Part(3)->toolTip();
         EXPECT_TRUE(hint.startsWith(ToQString(ByChanceHint(byChance, tried) + "\n")));
         EXPECT_TRUE(hint.contains(ToQString("样本内的%1期是选出它的期数").arg(window))) << hint.toStdString();
-        EXPECT_FALSE((line + hint).contains(ToQString("，优于机会"))) << hint.toStdString();
+        EXPECT_FALSE(QString(line + hint).contains(ToQString("，优于机会"))) << hint.toStdString();
     }
 }
 
