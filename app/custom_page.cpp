@@ -21,11 +21,13 @@
 #include "app/log_categories.hpp"
 #include "app/page_host.hpp"
 #include "app/plan_views.hpp"
+#include "core/games.hpp"
 #include "core/text.hpp"
 #include "custom/custom_forecast.hpp"
 #include "custom/formula.hpp"
 #include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
+#include "stats/search_luck.hpp"
 #include "stats/significance_text.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -61,6 +63,15 @@ FormulaSet Compile(const std::array<std::string, 3>& texts) {
     return formulas;
 }
 
+// The search chose the formula for its figures on these periods; a high figure there is what
+// it looked for, not evidence.
+QString ChosenOnHint(int window) {
+    return ToQString(
+               "样本内的%1期是选出它的期数，成绩是挑选出来的，不作优于机会的判断；"
+               "样本外只计搜索未读过的期数")
+        .arg(window);
+}
+
 }  // namespace
 
 // Shared between the UI thread and the search worker: the worker only stores, the page's
@@ -79,6 +90,7 @@ CustomPage::CustomPage(const MainWindowView& view, QMenu* algorithmMenu, PageHos
       grids_(grids),
       services_(std::move(services)),
       seeds_(InitialSeed(services_.searchSeed)) {
+    if (!services_.clock) services_.clock = std::make_shared<SystemClock>();
     generator_ = std::make_unique<FormulaGenerator>(seeds_());
     searchWatch_ = new QTimer(this);
     searchWatch_->setInterval(kSearchWatchMs);
@@ -114,9 +126,14 @@ void CustomPage::ShowRows() {
     }
 }
 
-std::optional<std::vector<CustomAlgorithm>> CustomPage::ChangeStore(const StoreChange& change,
-                                                                    bool replaceDamaged) {
-    StoreUpdateResult stored = UpdateStoreFile(StorePath(), change, replaceDamaged);
+std::optional<std::vector<CustomAlgorithm>> CustomPage::ChangeStore(
+    const StoreChange& change, bool replaceDamaged, const std::optional<AlgorithmOrigin>& added) {
+    OriginsUpdate origins;
+    StoreUpdateResult stored =
+        UpdateStoreAndOrigins(StorePath(), change, added, services_.clock->Now(), origins, replaceDamaged);
+    // The store change stands either way; an origin not kept only leaves that row's unknown.
+    if (!origins.error.empty())
+        qCWarning(lcStore).noquote() << "algorithm origins not kept:" << LogText(origins.error);
     // A first save makes the folder; watch it from then on.
     WatchStore();
     if (stored.ok()) {
@@ -206,7 +223,18 @@ void CustomPage::ReloadStore() {
     // A store damaged meanwhile is refused by the next save, which says so; the list stays.
     if (!loaded.ok()) return;
     storeDamaged_ = false;
+    // Writing the origins changes the folder too: only rows that changed are recorded.
+    const bool changed = loaded.rows != rows_;
     FollowStore(std::move(loaded.rows));
+    if (changed) RecordRowOrigins();
+}
+
+void CustomPage::RecordRowOrigins() {
+    // Nothing to record; and a store not yet made may have no folder to lock in.
+    if (rows_.empty()) return;
+    const OriginsUpdate recorded = RecordOrigins(StorePath(), rows_, services_.clock->Now());
+    if (!recorded.error.empty())
+        qCWarning(lcStore).noquote() << "algorithm origins not recorded:" << LogText(recorded.error);
 }
 
 void CustomPage::EnableCustomAlgorithms() {
@@ -224,6 +252,7 @@ void CustomPage::EnableCustomAlgorithms() {
     }
     rows_ = std::move(loaded.rows);
     ShowRows();
+    if (!storeDamaged_) RecordRowOrigins();
     enabled_ = true;
     WatchStore();
     // The page starts on the kind chosen last, kept between runs.
@@ -311,8 +340,14 @@ void CustomPage::SaveAlgorithm() {
                               MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
         return;
     }
+    // Saved as found only as the search left it: an edit is the user's own choice.
+    const auto now = services_.clock->Now();
+    const AlgorithmOrigin origin = lastFind_ && lastFind_->formulas == host_.Choices().formulas
+                                       ? AlgorithmOrigin::Found(now, lastFind_->origin)
+                                       : AlgorithmOrigin::Typed(now);
     // The user was told at start-up that a damaged store would be replaced by the next save.
-    std::optional<std::vector<CustomAlgorithm>> stored = ChangeStore(StoreChange::Add(row), storeDamaged_);
+    std::optional<std::vector<CustomAlgorithm>> stored =
+        ChangeStore(StoreChange::Add(row), storeDamaged_, origin);
     if (!stored) return;
     FollowStore(std::move(*stored));
 }
@@ -457,6 +492,7 @@ void CustomPage::StartSearch() {
     snapshot.seed = seeds_();
     snapshot.workers = 1;
     searched_ = snapshot;
+    searchedGame_ = GameNumber(c.game);
 
     if (!search_) search_ = std::make_unique<AlgorithmSearch>();
     auto progress = std::make_shared<ProgressBox>();
@@ -519,6 +555,9 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
         RefreshCustomForecasts();
     }
     searchCheck_.reset();
+    lastFind_.reset();
+    if (outcome.end == SearchOutcome::End::Found && haveFormulas)
+        lastFind_ = Find{outcome.formulas, FoundSearchOrigin(searchedGame_, searched_, outcome.candidates)};
     StatusStrip* status = view_.status;
     if (QLabel* part = status->Part(kSearchStatusPart)) part->setToolTip(QString());
     switch (outcome.end) {
@@ -531,8 +570,10 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
             if (const auto& check = searchCheck_) {
                 const double byChance = ByChanceCount(outcome.candidates, searched_.kind, searched_.window,
                                                       searched_.criterion, searched_.threshold);
-                line += ToQString("　" + SearchFiguresText(*check, byChance));
-                hint = ToQString(ByChanceHint(byChance, outcome.candidates));
+                line += ToQString("　" + SearchFiguresText(*check, byChance) + "，" +
+                                  LuckText(LuckChance(byChance)));
+                hint = ToQString(ByChanceHint(byChance, outcome.candidates)) + QStringLiteral("\n") +
+                       ChosenOnHint(searched_.window);
             }
             status->SetPartText(kSearchStatusPart, line);
             if (QLabel* part = status->Part(kSearchStatusPart)) part->setToolTip(hint);
@@ -557,7 +598,7 @@ std::optional<OutOfSampleCheck> CustomPage::JudgeOutOfSample(
     return services_.checkOutOfSample
                ? services_.checkOutOfSample(searched_.history, compiled, searched_.kind, searched_.window,
                                             depth)
-               : CheckOutOfSample(searched_.history, compiled, searched_.kind, searched_.window, depth);
+               : CheckFoundOutOfSample(searched_.history, compiled, searched_.kind, searched_.window, depth);
 }
 
 void CustomPage::ShowContextMenu(QPoint globalPos) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.hpp"
+#include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_search.hpp"
 #include "custom/algorithm_store.hpp"
 #include "stats/judged_runs.hpp"
@@ -31,10 +33,12 @@ struct CustomPageServices {
     std::string storePath;    // empty: QivraData.ini beside the program, or the user's data folder
     uint64_t searchSeed = 0;  // 0: seeded from the system's entropy
     // Judges a found algorithm in and out of sample on the history it was searched on; empty:
-    // CheckOutOfSample on that history alone (the program adds the archive's older draws).
+    // CheckFoundOutOfSample on that history alone (the program adds the archive's older draws).
     std::function<std::optional<OutOfSampleCheck>(const DrawHistory&, const FormulaSet&, PredictionKind,
                                                   int window, int depth)>
         checkOutOfSample;
+    // When an algorithm was saved or first seen; empty: the system's clock.
+    std::shared_ptr<const Clock> clock;
 };
 
 class CustomPage : public QObject {
@@ -82,7 +86,11 @@ private:
     void HighlightKind(PredictionKind kind);
     // Applies the change to the store as it is on disk; the store's rows after it, or nullopt
     // when it failed (said so; the old file stays).
-    std::optional<std::vector<CustomAlgorithm>> ChangeStore(const StoreChange& change, bool replaceDamaged);
+    // A row the change adds takes `added` as its origin; the origins file follows every change.
+    std::optional<std::vector<CustomAlgorithm>> ChangeStore(const StoreChange& change, bool replaceDamaged,
+                                                            const std::optional<AlgorithmOrigin>& added = {});
+    // Rows no program has recorded yet are first seen now.
+    void RecordRowOrigins();
     void ShowRows();
     // Shows the store's rows, keeping the chosen row where it still is.
     void FollowStore(std::vector<CustomAlgorithm> rows);
@@ -111,6 +119,14 @@ private:
     QFileSystemWatcher* storeWatch_ = nullptr;
     QTimer* storeReload_ = nullptr;  // gathers the bursts of changes one save makes
     SearchSnapshot searched_;        // what the last search judged, for its result's figures
+    int searchedGame_ = 0;
+    // The formulas the last search found and where they came from: saved unchanged, they are
+    // recorded as found; anything else the user saves was chosen by hand.
+    struct Find {
+        std::array<std::string, 3> formulas;
+        SearchOrigin origin;
+    };
+    std::optional<Find> lastFind_;
     bool searching_ = false;
     std::optional<OutOfSampleCheck> searchCheck_;
 };

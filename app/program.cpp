@@ -159,6 +159,7 @@ MainWindow* Program::CreateMainWindow() {
     grids_ = std::make_unique<PlanGrids>();
     plans_ = std::make_unique<PlanViews>(window_->View(), host, *grids_);
     CustomPageServices customServices{services_.algorithmStorePath, services_.searchSeed, {}};
+    customServices.clock = services_.clock;
     customServices.checkOutOfSample = [this](const DrawHistory& history, const FormulaSet& formulas,
                                              PredictionKind kind, int window, int depth) {
         return CheckOutOfSampleWithArchive(archive_.get(), GameNumber(choices_.game), history, formulas, kind,

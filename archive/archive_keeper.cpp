@@ -74,11 +74,11 @@ std::optional<OutOfSampleCheck> CheckOutOfSampleWithArchive(const ArchiveKeeper*
                                                             const DrawHistory& history,
                                                             const FormulaSet& formulas, PredictionKind kind,
                                                             int window, int depth) {
-    std::optional<OutOfSampleCheck> check = CheckOutOfSample(history, formulas, kind, window, depth);
+    std::optional<OutOfSampleCheck> check = CheckFoundOutOfSample(history, formulas, kind, window, depth);
     if (!check || check->HasOutOfSample() || !keeper) return check;
     const std::vector<DrawRecord> older = keeper->OlderDraws(game, history, kOutOfSampleArchiveDraws);
     if (older.empty()) return check;
-    return CheckOutOfSample(history, formulas, kind, window, depth, older);
+    return CheckFoundOutOfSample(history, formulas, kind, window, depth, older);
 }
 
 }  // namespace qivra

@@ -67,7 +67,7 @@ private:
 // verdict, few enough to judge on the user-interface thread in a few milliseconds.
 inline constexpr int kOutOfSampleArchiveDraws = 2000;
 
-// A search result's out-of-sample check (CheckOutOfSample). Where the history alone leaves no
+// A search result's out-of-sample check (CheckFoundOutOfSample). Where the history alone leaves no
 // older period to judge, the archive's draws before the history are judged as well. keeper
 // may be null.
 std::optional<OutOfSampleCheck> CheckOutOfSampleWithArchive(const ArchiveKeeper* keeper, int game,

@@ -1,6 +1,7 @@
 #include "custom/algorithm_origin.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -134,7 +135,29 @@ std::string KeepOriginsInStep(const std::string& storePath, const std::vector<Cu
     return {};
 }
 
+int64_t PeriodNumber(const DrawHistory& history, int index) {
+    if (index < 1 || index > history.size()) return 0;
+    const std::string& text = history.at(index).period;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() ? value : 0;
+}
+
 }  // namespace
+
+SearchOrigin FoundSearchOrigin(int game, const SearchSnapshot& snapshot, uint64_t tried) {
+    SearchOrigin origin;
+    origin.game = game;
+    origin.kind = static_cast<int>(snapshot.kind);
+    origin.mode = static_cast<int>(snapshot.mode);
+    origin.criterion = snapshot.criterion;
+    origin.threshold = snapshot.threshold;
+    origin.window = snapshot.window;
+    origin.newestPeriod = PeriodNumber(snapshot.history, 1);
+    origin.oldestPeriod = PeriodNumber(snapshot.history, snapshot.window);
+    origin.tried = tried;
+    return origin;
+}
 
 std::string OriginsPath(const std::string& storePath) { return storePath + ".origins"; }
 

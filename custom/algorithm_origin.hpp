@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "custom/algorithm_search.hpp"
 #include "custom/algorithm_store.hpp"
 
 namespace qivra {
@@ -33,6 +34,11 @@ struct SearchOrigin {
     uint64_t tried = 0;  // formulas tried before this one met the threshold
     friend bool operator==(const SearchOrigin&, const SearchOrigin&) = default;
 };
+
+// The origin of a formula a search of `game` found on the snapshot after `tried` candidates:
+// the snapshot's newest period and the oldest one its window judged (0 for a period that is not
+// a number, or a window the history does not hold).
+SearchOrigin FoundSearchOrigin(int game, const SearchSnapshot& snapshot, uint64_t tried);
 
 struct AlgorithmOrigin {
     enum class Source { Unknown, Typed, Searched };

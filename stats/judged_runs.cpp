@@ -110,9 +110,12 @@ FormulaSet CompileAlgorithmText(const std::string& algorithmText) {
     return formulas;
 }
 
-std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, const FormulaSet& formulas,
-                                                 PredictionKind kind, int window, int depth,
-                                                 const std::vector<DrawRecord>& olderDraws) {
+namespace {
+
+// Out-of-sample periods from firstOut on (firstOut > window).
+std::optional<OutOfSampleCheck> CheckPast(const DrawHistory& history, const FormulaSet& formulas,
+                                          PredictionKind kind, int window, int depth,
+                                          const std::vector<DrawRecord>& olderDraws, int firstOut) {
     if (window < 1 || history.size() < kMinimumCustomHistory ||
         static_cast<int64_t>(window) + kFormulaDraws > history.size())
         return std::nullopt;
@@ -137,11 +140,27 @@ std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, con
         CustomForecasts(draws, formulas, kind, std::max(last, window));
     OutOfSampleCheck check;
     check.inSample = AssessRun(JudgePeriods(draws, forecasts, kind, 1, window));
-    const std::vector<JudgedPeriod> older = JudgePeriods(draws, forecasts, kind, window + 1, last);
+    const std::vector<JudgedPeriod> older = JudgePeriods(draws, forecasts, kind, firstOut, last);
     check.outOfSample = AssessRun(older);
-    check.historyPeriods = std::clamp(depth - window, 0, check.outOfSample.periods);
+    check.historyPeriods = std::clamp(depth - (firstOut - 1), 0, check.outOfSample.periods);
     check.olderPeriods = check.outOfSample.periods - check.historyPeriods;
     return check;
+}
+
+}  // namespace
+
+std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, const FormulaSet& formulas,
+                                                 PredictionKind kind, int window, int depth,
+                                                 const std::vector<DrawRecord>& olderDraws) {
+    return CheckPast(history, formulas, kind, window, depth, olderDraws, window + 1);
+}
+
+std::optional<OutOfSampleCheck> CheckFoundOutOfSample(const DrawHistory& history, const FormulaSet& formulas,
+                                                      PredictionKind kind, int window, int depth,
+                                                      const std::vector<DrawRecord>& olderDraws) {
+    // The forecast of in-sample period `window` read draws window+1 .. window+kFormulaDraws: the
+    // search saw them, so the first period it never saw is the one after them.
+    return CheckPast(history, formulas, kind, window, depth, olderDraws, window + kFormulaDraws + 1);
 }
 
 double SearchThresholdChance(PredictionKind kind, int window, int criterion, int threshold) {

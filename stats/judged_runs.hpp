@@ -64,6 +64,14 @@ std::optional<OutOfSampleCheck> CheckOutOfSample(const DrawHistory& history, con
                                                  PredictionKind kind, int window, int depth,
                                                  const std::vector<DrawRecord>& olderDraws = {});
 
+// The same for a formula a search just chose on the newest `window` periods. The search read
+// every draw the in-sample forecasts read, down to draw window + kFormulaDraws, so the periods
+// out of sample start past them: their results and their forecasts' inputs are all draws the
+// search never saw.
+std::optional<OutOfSampleCheck> CheckFoundOutOfSample(const DrawHistory& history, const FormulaSet& formulas,
+                                                      PredictionKind kind, int window, int depth,
+                                                      const std::vector<DrawRecord>& olderDraws = {});
+
 // The chance that one random search candidate reaches the threshold (criterion >= threshold,
 // SearchCriterion 0..3) over `window` periods by chance alone. Model: every period is right
 // independently with the kind's AverageHitChance. That is exact for 大小, 单双 and 双项, whose

@@ -15,6 +15,9 @@
 #include <map>
 #include <utility>
 
+#include "core/games.hpp"
+#include "core/text.hpp"
+#include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_store.hpp"
 #include "custom/custom_forecast.hpp"
 #include "plans/play_types.hpp"
@@ -470,6 +473,77 @@ TEST_F(CustomPageTest, SearchWithThresholdZeroFillsTheBoxesAtOnce) {
     EXPECT_EQ(Control<QLineEdit>("编辑框8")->text(), ToQString("Qivra超神算法"));
     ExpectGridShowsTheBoxes();
     EXPECT_EQ(list()->RowCount(), 0);  // the search saves nothing
+}
+
+// Beside the store each row keeps where it came from: a find saved as the search left it, with
+// the search and the periods it judged; anything else as typed; rows from before as first seen.
+TEST_F(CustomPageTest, SavedAlgorithmsRecordWhereTheyCameFrom) {
+    // A store written without origins loads as it did and its row is first seen now.
+    const CustomAlgorithm old{"旧", "[1]|[2]|[3]"};
+    ASSERT_TRUE(UpdateStoreFile(storePath_, StoreChange::Add(old)).ok());
+    const QByteArray storeBefore = StoreBytes();
+    const auto seenAt = clock_->Now();
+    ASSERT_NO_FATAL_FAILURE(StartEnabled());
+    ASSERT_EQ(list()->RowCount(), 1);
+    EXPECT_EQ(list()->CellText(0, 4), ToQString(old.algorithmText));
+    EXPECT_EQ(StoreBytes(), storeBefore);
+    const auto origins = [&] {
+        const OriginsLoadResult loaded = LoadOriginsFile(OriginsPath(storePath_));
+        EXPECT_TRUE(loaded.ok()) << loaded.error;
+        return loaded.entries;
+    };
+    std::vector<OriginEntry> expected{{old, AlgorithmOrigin::FirstSeen(seenAt)}};
+    EXPECT_EQ(origins(), expected);
+
+    program_->SetCountdown(500);
+    program_->Choose([](UserChoices& c) {
+        c.statsWindow = "30";
+        c.searchThreshold = "0";  // the first candidate is found
+    });
+    Click("超级链接框82");
+    ASSERT_TRUE(WaitForSearchEnd());
+    const QRegularExpressionMatch m =
+        QRegularExpression(ToQString("共试 (\\d+) 个")).match(Control<StatusStrip>("状态条1")->PartText(3));
+    ASSERT_TRUE(m.hasMatch());
+    const std::array<std::string, 3> found = Formulas();
+    const UserChoices& c = program_->Choices();
+    const DrawHistory& history = program_->State().history;
+    const SearchOrigin search{GameNumber(c.game),
+                              static_cast<int>(*c.customKind),
+                              c.generatorMode,  // 0 混合算法 and 1 简易算法, as GeneratorMode
+                              c.searchCriterion,
+                              0,
+                              30,
+                              std::stoll(history.at(1).period),
+                              std::stoll(history.at(30).period),
+                              m.captured(1).toULongLong()};
+
+    // Saved later, unchanged: found, as of the save.
+    clock_->Set(ServiceAt(13, 14, 0));
+    Control<QLineEdit>("编辑框8")->setText(ToQString("找到的"));
+    Click("超级链接框86");
+    expected.push_back({{"找到的", JoinAlgorithmText(found)}, AlgorithmOrigin::Found(clock_->Now(), search)});
+    // One formula edited: the user's own choice.
+    clock_->Set(ServiceAt(13, 15, 0));
+    SaveAs("改过的", found[0].c_str(), found[1].c_str(), (found[2] + "+1").c_str());
+    expected.push_back({{"改过的", JoinAlgorithmText({found[0], found[1], found[2] + "+1"})},
+                        AlgorithmOrigin::Typed(clock_->Now())});
+    SaveAs("手写的", "[1]+[5]", "[9]", "[13]");
+    expected.push_back({{"手写的", "[1]+[5]|[9]|[13]"}, AlgorithmOrigin::Typed(clock_->Now())});
+    EXPECT_TRUE(messages_->ShownBoxes().empty());
+    ASSERT_EQ(list()->RowCount(), 4);
+    EXPECT_EQ(origins(), expected);
+
+    // Deleting and clearing keep the origins in step with the store.
+    list()->SetCurrentRow(1);
+    messages_->SetNextAnswers({Answer::Ok});
+    Click("超级链接框87");
+    ASSERT_EQ(list()->RowCount(), 3);
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(origins(), expected);
+    messages_->SetNextAnswers({Answer::Ok});
+    window().ClearAlgorithmsAction()->trigger();
+    EXPECT_TRUE(origins().empty());
 }
 
 TEST_F(CustomPageTest, AnEndlessSearchLeavesTheWindowUsableUntilStopped) {

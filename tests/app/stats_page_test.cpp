@@ -22,6 +22,7 @@
 #include "plans/plan_view.hpp"
 #include "program_fixture.hpp"
 #include "stats/judged_runs.hpp"
+#include "stats/search_luck.hpp"
 #include "stats/significance_text.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -399,7 +400,8 @@ TEST_F(StatsPageTest, AFoundSearchReadsWithItsOutOfSampleFigureAndItsByChanceCou
     program_->SetCountdown(500);
     Control<QLineEdit>("编辑框9")->setText(QStringLiteral("0"));  // the first candidate is found
     auto* status = Control<StatusStrip>("状态条1");
-    // Window 20 leaves 80 periods it never saw; window 100 none.
+    // Window 20 leaves 74 periods it never saw (the six past the window were its forecasts'
+    // inputs); window 100 none.
     for (const int windowIndex : {0, 8}) {
         const int window = 20 + 10 * windowIndex;
         SCOPED_TRACE(window);
@@ -413,17 +415,23 @@ TEST_F(StatsPageTest, AFoundSearchReadsWithItsOutOfSampleFigureAndItsByChanceCou
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         const uint64_t tried = m.captured(1).toULongLong();
         const std::array<std::string, 3> formulas = program_->Choices().formulas;
-        const OutOfSampleCheck check = *CheckOutOfSample(
+        const OutOfSampleCheck check = *CheckFoundOutOfSample(
             History(), CompileAlgorithmText(formulas[0] + "|" + formulas[1] + "|" + formulas[2]),
             PredictionKind::Combination, window, 100);
         EXPECT_EQ(check.inSample.periods, window);
-        EXPECT_EQ(check.outOfSample.periods, 100 - window);
+        EXPECT_EQ(check.outOfSample.periods, window == 100 ? 0 : 100 - window - kFormulaDraws);
         const double byChance = ByChanceCount(tried, PredictionKind::Combination, window, 0, 0);
         EXPECT_DOUBLE_EQ(byChance, static_cast<double>(tried));  // threshold 0: every candidate
-        EXPECT_EQ(line.mid(m.capturedLength()), ToQString(SearchFiguresText(check, byChance)));
+        // The first candidate meets threshold 0, and one try finds one by luck 63 times in 100.
+        EXPECT_EQ(tried, 1u);
+        EXPECT_EQ(line.mid(m.capturedLength()),
+                  ToQString(SearchFiguresText(check, byChance) + "，凭运气找到的可能约63%"));
         EXPECT_EQ(line.contains(ToQString("样本外：无更早的期数")), window == 100);
-        EXPECT_EQ(status->Part(3)->toolTip(), ToQString(ByChanceHint(byChance, tried)));
-        EXPECT_TRUE(status->Part(3)->toolTip().startsWith(ToQString("随机达到阈值的期望个数：约")));
+        // The periods it was chosen on are named as such and carry no mark.
+        const QString hint = status->Part(3)->toolTip();
+        EXPECT_TRUE(hint.startsWith(ToQString(ByChanceHint(byChance, tried) + "\n")));
+        EXPECT_TRUE(hint.contains(ToQString("样本内的%1期是选出它的期数").arg(window))) << hint.toStdString();
+        EXPECT_FALSE(QString(line + hint).contains(ToQString("，优于机会"))) << hint.toStdString();
     }
 }
 

@@ -117,8 +117,8 @@ TEST(ArchiveKeeperTest, OutOfSampleCheckReadsTheArchiveWhereTheHistoryHasNoOlder
     ASSERT_TRUE(withArchive.has_value());
     EXPECT_EQ(withArchive->inSample.periods, alone->inSample.periods);
     EXPECT_EQ(withArchive->inSample.hits, alone->inSample.hits);
-    // Every archived period older than the window with six draws before it.
-    EXPECT_EQ(withArchive->outOfSample.periods, 400 - 100 - kFormulaDraws);
+    // Every archived period past the draws the window's forecasts read, with six draws before it.
+    EXPECT_EQ(withArchive->outOfSample.periods, 400 - 100 - 2 * kFormulaDraws);
     // The other game has no draws: the history alone.
     EXPECT_FALSE(CheckOutOfSampleWithArchive(&keeper, 1, history, formulas, PredictionKind::Size, 100, 100)
                      ->HasOutOfSample());

@@ -27,6 +27,26 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+// A find records what its search was asked and the periods it judged: the newest and the
+// window's oldest, as numbers.
+TEST(AlgorithmOriginTest, AFindRecordsItsSearchAndThePeriodsItJudged) {
+    SearchSnapshot snapshot;
+    for (int64_t p = 8557655; p > 8557625; --p)
+        snapshot.history.push_back(DrawRecord::Make(std::to_string(p), "12:00", 1, 2, 3));
+    snapshot.kind = PredictionKind::Size;
+    snapshot.window = 20;
+    snapshot.mode = GeneratorMode::Mixed;
+    snapshot.criterion = 0;
+    snapshot.threshold = 17;
+    EXPECT_EQ(FoundSearchOrigin(1, snapshot, 2600), kSearch);
+
+    // A window past the history, or a period that is not a number, leaves the period unknown.
+    snapshot.window = 31;
+    EXPECT_EQ(FoundSearchOrigin(1, snapshot, 2600).oldestPeriod, 0);
+    snapshot.history = DrawHistory(std::vector<DrawRecord>{DrawRecord::Make("85x", "12:00", 1, 2, 3)});
+    EXPECT_EQ(FoundSearchOrigin(1, snapshot, 2600).newestPeriod, 0);
+}
+
 TEST(AlgorithmOriginTest, EntriesOfEverySourceReadBackAsWritten) {
     const std::vector<OriginEntry> entries = {
         {{"找到的", "[1]+[2]|[3]|[4]*2"}, AlgorithmOrigin::Found(At("2026-12-12T21:00:00Z"), kSearch)},

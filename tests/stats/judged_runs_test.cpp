@@ -161,6 +161,47 @@ TEST(OutOfSample, WithoutOlderPeriodsTheCheckSaysSo) {
     EXPECT_FALSE(CheckOutOfSample(history, formulas, K::Size, 0, 100));
 }
 
+// A found formula's in-sample forecasts read draws 2 .. window + 6, so the periods it is checked
+// on out of sample start at window + 7: neither their results nor their forecasts' inputs were
+// seen by the search.
+TEST(OutOfSample, AFoundFormulaIsCheckedOnlyPastTheDrawsItsSearchRead) {
+    const DrawHistory full = ServiceHistory(6, 60);
+    const auto first = [&](int n) {
+        return DrawHistory(std::vector<DrawRecord>(full.records().begin(), full.records().begin() + n));
+    };
+    const std::vector<DrawRecord> older(full.records().begin() + 40, full.records().end());
+    const FormulaSet formulas = CompileAlgorithmText("[1]+[7]|[3]*[14]|[18]-[2]");
+    struct Case {
+        int draws, depth;
+        bool withOlder;
+        int periods, historyPeriods;
+    };
+    // Window 20: the search read draws 1..26.
+    for (const Case& c : {Case{32, 100, false, 0, 0},  // periods 21..26 were all read
+                          Case{40, 100, false, 8, 8},  // 27..34
+                          Case{40, 30, false, 4, 4},   // 27..30, the rest only feeds forecasts
+                          Case{40, 30, true, 28, 4}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.draws << " draws, depth " << c.depth << (c.withOlder ? ", older" : ""));
+        const DrawHistory history = first(c.draws);
+        for (K kind : {K::Size, K::Kill3N}) {
+            const auto check = CheckFoundOutOfSample(history, formulas, kind, 20, c.depth,
+                                                     c.withOlder ? older : std::vector<DrawRecord>{});
+            ASSERT_TRUE(check);
+            const auto plain = CheckOutOfSample(history, formulas, kind, 20, c.depth);
+            EXPECT_EQ(check->inSample.hits, plain->inSample.hits);
+            EXPECT_EQ(check->outOfSample.periods, c.periods);
+            EXPECT_EQ(check->historyPeriods, c.historyPeriods);
+            EXPECT_EQ(check->olderPeriods, c.periods - c.historyPeriods);
+            if (c.periods > 0) {
+                const int last = 26 + c.periods;
+                EXPECT_EQ(check->outOfSample.hits, EvaluateAlgorithm(full, formulas, kind, last)->right -
+                                                       EvaluateAlgorithm(full, formulas, kind, 26)->right);
+            }
+        }
+    }
+}
+
 TEST(ByChance, ThresholdChanceOfARandomCandidate) {
     // 大小: every period is a fair coin. 21,700 of the 2^20 outcomes have 15 or more right.
     EXPECT_NEAR(SearchThresholdChance(K::Size, 20, 0, 15), 21700.0 / 1048576.0, 1e-15);

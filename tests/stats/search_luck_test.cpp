@@ -20,5 +20,20 @@ TEST(SearchLuck, ChanceOfAtLeastOneLuckyFind) {
     EXPECT_EQ(SearchLuck(0, PredictionKind::Size, 10, 0, 10), 0.0);
 }
 
+TEST(SearchLuck, InWords) {
+    // Expecting 0.7 lucky finds is a coin toss, not "fewer than one".
+    EXPECT_EQ(LuckText(LuckChance(0.7)), "凭运气找到的可能约50%");
+    const struct {
+        double chance;
+        const char* text;
+    } cases[] = {
+        {0, "凭运气找到的可能不到1%"},   {0.0049, "凭运气找到的可能不到1%"},
+        {0.01, "凭运气找到的可能约1%"},  {0.125, "凭运气找到的可能约13%"},
+        {0.99, "凭运气找到的可能约99%"}, {0.995, "凭运气找到的可能超过99%"},
+        {1, "凭运气找到的可能超过99%"},  {NAN, "凭运气找到的可能超过99%"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LuckText(c.chance), c.text) << c.chance;
+}
+
 }  // namespace
 }  // namespace qivra
