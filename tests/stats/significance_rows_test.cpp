@@ -144,9 +144,9 @@ TEST(SignificanceRows, EachGroupIsAdjustedAloneAndTheSummaryCountsIt) {
     const std::vector<PlanDefinition> none;
     std::vector<CustomAlgorithm> algorithms = {
         {"全大", "9|9|9"}, {"三位和", "[1]+[2]+[3]|[4]|[5]"}, {"坏", "[1]+"}};
-    const UnseenPeriodTest all = [](int64_t) { return true; };
+    const UnseenPeriodTest unseen = [](int64_t) { return true; };
     const std::vector<StatsRow> rows =
-        AlgorithmRows(history, algorithms, PredictionKind::Size, 100, 100, {all, all, all});
+        AlgorithmRows(history, algorithms, PredictionKind::Size, 100, 100, {unseen, unseen, unseen});
     ASSERT_EQ(rows.size(), 3u);
     std::vector<double> p;
     for (const StatsRow& row : rows) p.push_back(row.run ? row.run->pValue : 1.0);
