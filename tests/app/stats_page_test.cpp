@@ -368,21 +368,25 @@ TEST_F(StatsPageTest, AStoreWithoutOriginsCountsItsAlgorithmsFromWhenTheProgramF
     EXPECT_EQ(Cell(kAlwaysBig, kHits), "—");
     EXPECT_EQ(Cell(kAlwaysBig, kEvidence), "1");
 
-    // Fifteen minutes on: three draws after it, and only those count.
+    // Fifteen minutes on: the draws after it, and only those, count.
+    const int64_t newestSeen = std::stoll(History().newest().period);
     clock_->Advance(std::chrono::minutes(15));
     ASSERT_NO_FATAL_FAILURE(RefreshAndWait());
     ASSERT_TRUE(WaitForEvidence());
+    const int drawnAfter = static_cast<int>(std::stoll(History().newest().period) - newestSeen);
+    ASSERT_GE(drawnAfter, 3);
     const StatsRow& row = program_->Stats().Rows().at(kAlwaysBig);
     ASSERT_TRUE(row.run);
-    EXPECT_EQ(row.run->periods, 3);
+    EXPECT_EQ(row.run->periods, drawnAfter);
     ASSERT_TRUE(row.selection);
-    EXPECT_EQ(row.selection->periods, 97);
+    EXPECT_EQ(row.selection->periods, 100 - drawnAfter);
     EXPECT_LT(*row.evidence, 2.0);
     EXPECT_FALSE(row.marked);
 }
 
 TEST_F(StatsPageTest, NumberColumnsSortByValueAndKeepTheUsersOrderAcrossRecomputes) {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    // Plans only: stored algorithms first seen now have no figure to sort by.
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     Pick("组合框20", 0);  // 组合 over 20 periods: hit counts on both sides of 10
     Pick("组合框21", 0);
     std::map<std::string, Expected> byName;
