@@ -18,6 +18,7 @@
 #include "app/async_fetch.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
+#include "app/evidence_worker.hpp"
 #include "app/history_grid.hpp"
 #include "app/kept_choices.hpp"
 #include "app/log_categories.hpp"
@@ -141,6 +142,8 @@ Program::~Program() {
     delete connecting_.data();
     // The feeds already fetched are archived, then the worker is joined.
     merger_.reset();
+    // A build under way stops between two slices; its figures would be for nobody.
+    evidence_.reset();
     // Its worker is cancelled and joined before the archive and the window go.
     backtest_.reset();
     // The views reach into the window; let them go first.

@@ -33,6 +33,7 @@ class ArchiveMerger;
 struct MergeResult;
 class AsyncFetcher;
 class BacktestPage;
+class EvidenceWorker;
 class CookieStore;
 class CustomPage;
 class HttpSession;
@@ -96,6 +97,8 @@ public:
     bool RefreshInFlight() const override { return refreshing_; }
     // Feeds handed to the archive worker whose merge has not come back yet.
     bool ArchiveMergePending() const;
+    // An update of the evidence worker whose figures have not come back yet.
+    bool EvidencePending() const;
     void ClockTick();
     void StepHistoryDepth(int step);
     // The rest of the pass once the feed body of game is in hand, on the user-interface
@@ -146,6 +149,8 @@ private:
     void CreateBacktestPage();
     void MergeIntoArchive(GameIndex game);
     void ArchiveMerged(int game, const MergeResult& merged);
+    // Brings the evidence of the game on screen up to the archive, off this thread.
+    void UpdateEvidence();
 
     std::unique_ptr<CookieStore> cookies_;  // the user's, when the program made its own session
     ProgramServices services_;
@@ -160,7 +165,8 @@ private:
     std::unique_ptr<AlertViews> alerts_;
     std::unique_ptr<StatsPage> stats_;
     std::unique_ptr<ArchiveKeeper> archive_;
-    std::unique_ptr<ArchiveMerger> merger_;  // its worker; joined before the archive goes
+    std::unique_ptr<ArchiveMerger> merger_;     // its worker; joined before the archive goes
+    std::unique_ptr<EvidenceWorker> evidence_;  // its worker; joined before the pages go
     std::unique_ptr<BacktestPage> backtest_;
     bool refreshing_ = false;
     bool refreshPending_ = false;

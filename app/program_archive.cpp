@@ -6,8 +6,10 @@
 #include "app/archive_merger.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
+#include "app/evidence_worker.hpp"
 #include "app/log_categories.hpp"
 #include "app/program.hpp"
+#include "app/stats_page.hpp"
 #include "archive/archive_keeper.hpp"
 #include "ui/backtest_page_view.hpp"
 #include "ui/controls.hpp"
@@ -47,7 +49,13 @@ void Program::CreateBacktestPage() {
     archive_ = std::make_unique<ArchiveKeeper>(
         path, [clock] { return clock->Now(); }, services_.settings.feedZone);
     const std::string told = archive_->Open();
-    if (archive_->Archive()) merger_ = std::make_unique<ArchiveMerger>(path, services_.settings.feedZone);
+    if (archive_->Archive()) {
+        merger_ = std::make_unique<ArchiveMerger>(path, services_.settings.feedZone);
+        evidence_ = std::make_unique<EvidenceWorker>(path, services_.settings.feedZone,
+                                                     [this](std::shared_ptr<const EvidenceFigures> figures) {
+                                                         if (figures) stats_->SetEvidence(std::move(figures));
+                                                     });
+    }
     if (archive_->Archive() && told.empty()) {
         qCInfo(lcArchive).noquote() << "archive open:" << LogText(path.string());
     } else {
@@ -78,6 +86,20 @@ void Program::CreateBacktestPage() {
 
 bool Program::ArchiveMergePending() const { return merger_ && merger_->Pending() > 0; }
 
+bool Program::EvidencePending() const { return evidence_ && evidence_->Pending(); }
+
+void Program::UpdateEvidence() {
+    if (!evidence_) return;
+    EvidenceWorker::Request request;
+    request.game = GameNumber(choices_.game);
+    request.plans = state_.freePlans;
+    request.plans.insert(request.plans.end(), state_.namedPlans.begin(), state_.namedPlans.end());
+    request.algorithms = StoredAlgorithms();
+    request.storePath = custom_->StorePath();
+    request.now = services_.clock->Now();
+    evidence_->Update(std::move(request));
+}
+
 void Program::MergeIntoArchive(GameIndex gameIndex) {
     const int game = GameNumber(gameIndex);
     if (!archive_) return;
@@ -97,6 +119,8 @@ void Program::ArchiveMerged(int game, const MergeResult& merged) {
     View().SetStatus(StatusPart::Archive, ToQString(status));
     if (backtest_ && merged.inserted > 0 && window_->Tabs()->CurrentIndex() == backtest_->View().pageIndex)
         backtest_->ShowArchiveInfo();
+    // Also with nothing new: the stored algorithms may have changed since the last update.
+    if (game == GameNumber(choices_.game)) UpdateEvidence();
 }
 
 }  // namespace qivra

@@ -24,6 +24,8 @@ constexpr Rgb kBetterThanChance{198, 239, 206};
 SortTableRow TableRow(const StatsRow& row) {
     SortTableRow out;
     for (StatsCell& cell : StatsRowCells(row)) out.cells.push_back({ToQString(cell.text), cell.sortKey});
+    const StatsCell evidence = EvidenceCell(row);
+    out.cells.push_back({ToQString(evidence.text), evidence.sortKey});
     if (row.BetterThanChance()) out.background = ToQColor(kBetterThanChance);
     return out;
 }
@@ -71,6 +73,70 @@ void StatsPage::SetSources(const std::vector<PlanDefinition>& freePlans,
     stored_ = std::move(stored);
 }
 
+void StatsPage::SetEvidence(std::shared_ptr<const EvidenceFigures> figures) {
+    evidence_ = std::move(figures);
+    Refresh();
+}
+
+const EvidenceFigures* StatsPage::CurrentEvidence() const {
+    const EvidenceFigures* e = evidence_.get();
+    if (!e || !freePlans_ || !namedPlans_ || e->game != GameNumber(host_.Choices().game) ||
+        e->planCount != freePlans_->size() + namedPlans_->size())
+        return nullptr;
+    return e;
+}
+
+void StatsPage::FillPlanEvidence(std::vector<StatsRow>& rows, size_t firstSubject,
+                                 PredictionKind kind) const {
+    const EvidenceFigures* e = CurrentEvidence();
+    if (!e) return;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!e->Has(firstSubject + i, kind)) continue;
+        rows[i].evidence = e->Value(firstSubject + i, kind);
+        rows[i].marked = e->Marked(firstSubject + i, kind);
+    }
+}
+
+std::vector<std::optional<size_t>> StatsPage::AlgorithmSubjects(
+    const std::vector<CustomAlgorithm>& algorithms) const {
+    std::vector<std::optional<size_t>> out(algorithms.size());
+    const EvidenceFigures* e = CurrentEvidence();
+    if (!e) return out;
+    std::vector<bool> taken(e->algorithms.size());
+    for (size_t a = 0; a < algorithms.size(); ++a)
+        for (size_t j = 0; j < e->algorithms.size(); ++j)
+            if (!taken[j] && e->algorithms[j] == algorithms[a]) {
+                taken[j] = true;
+                out[a] = j;
+                break;
+            }
+    return out;
+}
+
+std::vector<UnseenPeriodTest> StatsPage::UnseenTests(const std::vector<CustomAlgorithm>& algorithms) const {
+    std::vector<UnseenPeriodTest> tests(algorithms.size());
+    const std::vector<std::optional<size_t>> subjects = AlgorithmSubjects(algorithms);
+    const EvidenceFigures* e = CurrentEvidence();
+    for (size_t a = 0; a < algorithms.size(); ++a)
+        if (subjects[a] && *subjects[a] < e->unseen.size())
+            tests[a] = [unseen = e->unseen[*subjects[a]]](int64_t period) { return unseen.Contains(period); };
+    return tests;
+}
+
+void StatsPage::FillAlgorithmEvidence(std::vector<StatsRow>& rows,
+                                      const std::vector<CustomAlgorithm>& algorithms,
+                                      PredictionKind kind) const {
+    const std::vector<std::optional<size_t>> subjects = AlgorithmSubjects(algorithms);
+    const EvidenceFigures* e = CurrentEvidence();
+    for (size_t a = 0; a < rows.size() && a < subjects.size(); ++a) {
+        if (!subjects[a]) continue;
+        const size_t subject = e->planCount + *subjects[a];
+        if (!e->Has(subject, kind)) continue;
+        rows[a].evidence = e->Value(subject, kind);
+        rows[a].marked = e->Marked(subject, kind);
+    }
+}
+
 void StatsPage::Refresh() {
     if (view_.tabs->CurrentIndex() == kPageIndex) RecomputeTable();
 }
@@ -84,10 +150,15 @@ void StatsPage::RecomputeTable() {
     const int window = IntegerValue(c.significanceWindow);
     const std::vector<CustomAlgorithm> stored = stored_();
     rows_ = PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, *kind, window);
-    for (std::vector<StatsRow> more :
-         {PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window),
-          AlgorithmRows(history, stored, *kind, window, host_.HistoryDepth())})
-        rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    FillPlanEvidence(rows_, 0, *kind);
+    std::vector<StatsRow> named = PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window);
+    FillPlanEvidence(named, freePlans_->size(), *kind);
+    std::vector<StatsRow> algorithms =
+        AlgorithmRows(history, stored, *kind, window, host_.HistoryDepth(), UnseenTests(stored));
+    FillAlgorithmEvidence(algorithms, stored, *kind);
+    for (std::vector<StatsRow>* more : {&named, &algorithms})
+        rows_.insert(rows_.end(), std::make_move_iterator(more->begin()),
+                     std::make_move_iterator(more->end()));
 
     std::vector<SortTableRow> shown;
     shown.reserve(rows_.size());
@@ -100,8 +171,9 @@ void StatsPage::ShowLinkHints() {
     if (!freePlans_ || !namedPlans_) return;
     const UserChoices& c = host_.Choices();
     const DrawHistory& history = host_.History();
-    auto show = [&](const std::vector<StatsRow>& rows, std::span<HyperLinker* const> links, int window,
-                    PredictionKind kind) {
+    auto show = [&](std::vector<StatsRow> rows, size_t firstSubject, std::span<HyperLinker* const> links,
+                    int window, PredictionKind kind) {
+        FillPlanEvidence(rows, firstSubject, kind);
         for (size_t i = 0; i < rows.size() && i < links.size(); ++i) {
             const std::string hint = PlanRowHint(rows[i], window, kind);
             HyperLinker* link = links[i];
@@ -110,13 +182,13 @@ void StatsPage::ShowLinkHints() {
     };
     if (PositionOf(kFreePageKinds, c.freeKind)) {
         const int window = host_.HistoryDepth();
-        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, c.freeKind, window),
+        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, c.freeKind, window), 0,
              view_.freePlanLinks, window, c.freeKind);
     }
     if (IsCatalogued(c.namedKind)) {
         const int window = IntegerValue(c.markWindow);
         show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, c.namedKind, window),
-             view_.namedPlanLinks, window, c.namedKind);
+             freePlans_->size(), view_.namedPlanLinks, window, c.namedKind);
     }
 }
 
@@ -126,12 +198,16 @@ void StatsPage::ShowAlgorithmHints() {
     ReportListView* list = view_.algorithms;
     const std::optional<PredictionKind> kind = c.customKind;
     const int rows = std::min(list->RowCount(), static_cast<int>(algorithms_->size()));
-    // Adjusted across the rows the list shows.
+    // The window's p-values are adjusted across the rows the list shows.
     const std::vector<CustomAlgorithm> shown(algorithms_->begin(), algorithms_->begin() + rows);
-    const std::vector<std::string> hints =
-        kind ? AlgorithmListHints(host_.History(), shown, *kind, IntegerValue(c.statsWindow),
-                                  host_.HistoryDepth())
-             : std::vector<std::string>(shown.size());
+    std::vector<std::string> hints(shown.size());
+    if (kind) {
+        std::vector<StatsRow> judged =
+            AlgorithmRows(host_.History(), shown, *kind, IntegerValue(c.statsWindow), host_.HistoryDepth(),
+                          UnseenTests(shown));
+        FillAlgorithmEvidence(judged, shown, *kind);
+        for (size_t r = 0; r < judged.size(); ++r) hints[r] = AlgorithmRowHint(judged[r]);
+    }
     constexpr int kShownColumns = 4;  // 算法名称 正确率 当前连中 当前连挂
     for (int r = 0; r < rows; ++r) {
         const QString hint = ToQString(hints[static_cast<size_t>(r)]);
@@ -146,8 +222,9 @@ void StatsPage::ShowMarkHint() {
         IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!kind || !namedPlans_) return;
     const int window = IntegerValue(c.markWindow);
-    const std::vector<StatsRow> rows =
+    std::vector<StatsRow> rows =
         PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
+    FillPlanEvidence(rows, freePlans_ ? freePlans_->size() : 0, *kind);
     std::string hint;
     if (c.namedPlan >= 1 && static_cast<size_t>(c.namedPlan) <= rows.size()) {
         hint = PlanRowHint(rows[static_cast<size_t>(c.namedPlan) - 1], window, *kind);

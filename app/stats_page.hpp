@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program_state.hpp"
+#include "archive/game_evidence.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/plan_definition.hpp"
 #include "plans/prediction.hpp"
@@ -34,6 +35,11 @@ public:
     void SetSources(const std::vector<PlanDefinition>& freePlans,
                     const std::vector<PlanDefinition>& namedPlans, const std::vector<CustomAlgorithm>& listed,
                     std::function<std::vector<CustomAlgorithm>()> stored);
+
+    // The evidence the program's worker keeps for the game on screen: the marks come from it
+    // alone. The table follows at once while its page is shown.
+    void SetEvidence(std::shared_ptr<const EvidenceFigures> figures);
+    const EvidenceFigures* Evidence() const { return evidence_.get(); }
 
     // After every refresh pass: the table, while its page is shown (showing the page
     // recomputes it), so a pass does not fill a table nobody sees.
@@ -59,6 +65,18 @@ public:
 private:
     class HoverWatch;
 
+    // The figures when they are the game's on screen, of the plan lists shown; else null.
+    const EvidenceFigures* CurrentEvidence() const;
+    // Each row's evidence and mark in one play type; plan rows from subject `firstSubject` on.
+    void FillPlanEvidence(std::vector<StatsRow>& rows, size_t firstSubject, PredictionKind kind) const;
+    // Algorithm rows: which periods each algorithm's choice never saw, then its evidence.
+    std::vector<UnseenPeriodTest> UnseenTests(const std::vector<CustomAlgorithm>& algorithms) const;
+    void FillAlgorithmEvidence(std::vector<StatsRow>& rows, const std::vector<CustomAlgorithm>& algorithms,
+                               PredictionKind kind) const;
+    // The subject of each algorithm among the figures' (equal rows in order); nullopt: not in them.
+    std::vector<std::optional<size_t>> AlgorithmSubjects(
+        const std::vector<CustomAlgorithm>& algorithms) const;
+
     const MainWindowView& view_;
     PageHost& host_;
     const std::vector<PlanDefinition>* freePlans_ = nullptr;
@@ -66,6 +84,7 @@ private:
     const std::vector<CustomAlgorithm>* algorithms_ = nullptr;  // the custom page's list
     std::function<std::vector<CustomAlgorithm>()> stored_;
     std::vector<StatsRow> rows_;
+    std::shared_ptr<const EvidenceFigures> evidence_;
     std::unique_ptr<HoverWatch> hover_;
 };
 

@@ -32,6 +32,10 @@ public:
     int64_t NewestPeriod() const { return lookback_.empty() ? 0 : lookback_.back().period; }
 
     size_t SubjectCount() const { return subjects_.size(); }
+    const UnseenPeriods& Unseen(size_t subject) const { return subjects_[subject].unseen; }
+    // Widens what a subject may count from the draws not fed yet on; the periods fed already
+    // stay as they were counted. For an algorithm whose first unseen draw has just arrived.
+    void SetUnseen(size_t subject, UnseenPeriods unseen) { subjects_[subject].unseen = unseen; }
     // Hypothesis index of a subject in a play type: subject-major.
     static size_t Index(size_t subject, PredictionKind kind) {
         return subject * kPlayTypeCount + static_cast<size_t>(kind);

@@ -1,7 +1,9 @@
 #include "stats/significance_rows.hpp"
 
+#include <charconv>
 #include <cstdio>
 
+#include "stats/evidence_words.hpp"
 #include "stats/judged_runs.hpp"
 #include "stats/significance_text.hpp"
 
@@ -29,6 +31,18 @@ void Adjust(std::vector<StatsRow>& rows) {
     for (const StatsRow& r : rows) p.push_back(r.run ? r.run->pValue : 1.0);
     const std::vector<double> adjusted = AdjustBenjaminiHochberg(p);
     for (size_t i = 0; i < rows.size(); ++i) rows[i].adjusted = adjusted[i];
+}
+
+bool Unseen(const UnseenPeriodTest& test, const std::string& period) {
+    int64_t number = 0;
+    const char* end = period.data() + period.size();
+    const auto [at, ec] = std::from_chars(period.data(), end, number);
+    return test && ec == std::errc() && at == end && test(number);
+}
+
+std::optional<RunSignificance> RunOf(const std::vector<JudgedPeriod>& newestFirst) {
+    if (newestFirst.empty()) return std::nullopt;
+    return AssessRun(newestFirst);
 }
 
 }  // namespace
@@ -62,17 +76,34 @@ std::vector<StatsRow> PlanGroupRows(const DrawHistory& history, const std::vecto
 
 std::vector<StatsRow> AlgorithmRows(const DrawHistory& history,
                                     const std::vector<CustomAlgorithm>& algorithms, PredictionKind kind,
-                                    int window, int depth) {
+                                    int window, int depth, const std::vector<UnseenPeriodTest>& unseen) {
     std::vector<StatsRow> rows;
     rows.reserve(algorithms.size());
-    for (const CustomAlgorithm& algorithm : algorithms) {
+    // Judged as the views judge a window, down to the oldest period with its six base draws.
+    const bool judgeable = window >= 1 && history.size() >= kMinimumCustomHistory &&
+                           static_cast<int64_t>(window) + kFormulaDraws <= history.size();
+    const int last = std::max(window, std::min(history.size() - kFormulaDraws, depth));
+    for (size_t a = 0; a < algorithms.size(); ++a) {
         StatsRow row;
-        row.name = algorithm.name;
+        row.name = algorithms[a].name;
         row.group = StatsGroup::Algorithms;
-        if (auto check = CheckOutOfSample(history, CompileAlgorithmText(algorithm.algorithmText), kind,
-                                          window, depth)) {
-            row.run = std::move(check->inSample);
-            row.outOfSample = std::move(check->outOfSample);
+        if (judgeable) {
+            const FormulaSet formulas = CompileAlgorithmText(algorithms[a].algorithmText);
+            const std::vector<PlanForecast> forecasts = CustomForecasts(history, formulas, kind, last);
+            const std::vector<JudgedPeriod> judged = JudgePeriods(history, forecasts, kind, 1, last);
+            const UnseenPeriodTest none;
+            const UnseenPeriodTest& test = a < unseen.size() ? unseen[a] : none;
+            std::vector<JudgedPeriod> inWindow, chosenOn, older;
+            for (size_t i = 0; i < judged.size(); ++i) {
+                const bool fresh = Unseen(test, history.at(static_cast<int>(i) + 1).period);
+                if (static_cast<int>(i) < window)
+                    (fresh ? inWindow : chosenOn).push_back(judged[i]);
+                else if (fresh)
+                    older.push_back(judged[i]);
+            }
+            row.run = RunOf(inWindow);
+            row.selection = RunOf(chosenOn);
+            row.outOfSample = RunOf(older);
         }
         rows.push_back(std::move(row));
     }
@@ -106,6 +137,10 @@ std::vector<StatsCell> StatsRowCells(const StatsRow& row) {
     return out;
 }
 
+StatsCell EvidenceCell(const StatsRow& row) {
+    return row.evidence ? Number(EvidenceNumberText(*row.evidence), *row.evidence) : None();
+}
+
 std::string WindowPrefix(int window, PredictionKind kind) {
     return "近" + std::to_string(window) + "期 " + KindCaption(kind) + "：";
 }
@@ -119,29 +154,44 @@ std::string SignificanceSummaryText(int window, PredictionKind kind, const std::
     }
     return WindowPrefix(window, kind) + "免费计划" + std::to_string(counts[0]) + "个，会员计划" +
            std::to_string(counts[1]) + "个，自定义算法" + std::to_string(counts[2]) + "个；优于机会" +
-           std::to_string(better) + "个（校正后p值＜0.05，三类分别校正）";
+           std::to_string(better) + "个（依据证据值，全部计划、算法和玩法一并校正）";
+}
+
+std::string WindowFiguresText(const RunSignificance& run, double adjusted) {
+    // The window's adjusted p-value is not a mark: its suffix goes, the figures stay.
+    static const std::string kWindowMark = "，优于机会";
+    std::string text = FiguresHint(run, adjusted);
+    if (text.size() >= kWindowMark.size() &&
+        text.compare(text.size() - kWindowMark.size(), kWindowMark.size(), kWindowMark) == 0)
+        text.resize(text.size() - kWindowMark.size());
+    return text;
+}
+
+std::string EvidenceHint(const StatsRow& row) {
+    if (!row.evidence) return {};
+    return EvidenceText(*row.evidence) + (row.BetterThanChance() ? "，优于机会" : "");
 }
 
 std::string PlanRowHint(const StatsRow& row, int window, PredictionKind kind) {
-    return row.run ? WindowPrefix(window, kind) + FiguresHint(*row.run, row.adjusted) : std::string();
+    if (!row.run) return {};
+    std::string hint = WindowPrefix(window, kind) + WindowFiguresText(*row.run, row.adjusted);
+    if (row.evidence) hint += "；" + EvidenceHint(row);
+    return hint;
 }
 
-std::vector<std::string> AlgorithmListHints(const DrawHistory& history,
-                                            const std::vector<CustomAlgorithm>& algorithms,
-                                            PredictionKind kind, int window, int depth) {
-    std::vector<std::optional<OutOfSampleCheck>> checks(algorithms.size());
-    std::vector<double> pValues(algorithms.size(), 1.0);
-    for (size_t r = 0; r < algorithms.size(); ++r) {
-        checks[r] =
-            CheckOutOfSample(history, CompileAlgorithmText(algorithms[r].algorithmText), kind, window, depth);
-        if (checks[r]) pValues[r] = checks[r]->inSample.pValue;
+std::string AlgorithmRowHint(const StatsRow& row) {
+    if (!row.run && !row.selection && !row.outOfSample) return {};
+    std::string hint = row.run ? WindowFiguresText(*row.run, row.adjusted) : "未见过的期数：暂无";
+    if (row.evidence) hint += "；" + EvidenceHint(row);
+    OutOfSampleCheck older;
+    if (row.outOfSample) older.outOfSample = *row.outOfSample;
+    hint += "；" + OutOfSampleText(older);
+    if (row.selection) {
+        const RunSignificance& s = *row.selection;
+        hint += "\n选出它的" + std::to_string(s.periods) + "期：准确率 " + std::to_string(AccuracyOf(s)) +
+                "%（机会 " + PercentText(s.ChanceRate()) + "）（选中依据，不作检验）";
     }
-    const std::vector<double> adjusted = AdjustBenjaminiHochberg(pValues);
-    std::vector<std::string> hints(algorithms.size());
-    for (size_t r = 0; r < algorithms.size(); ++r)
-        if (checks[r])
-            hints[r] = FiguresHint(checks[r]->inSample, adjusted[r]) + "；" + OutOfSampleText(*checks[r]);
-    return hints;
+    return hint;
 }
 
 }  // namespace qivra

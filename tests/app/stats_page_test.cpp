@@ -1,6 +1,7 @@
 #include "app/stats_page.hpp"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -11,18 +12,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "archive/archive_csv.hpp"
+#include "archive/draw_archive.hpp"
 #include "cli/cli.hpp"
+#include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_store.hpp"
 #include "plans/hit_stats.hpp"
 #include "plans/plan_view.hpp"
 #include "program_fixture.hpp"
+#include "service/history_csv.hpp"
+#include "stats/evidence_words.hpp"
 #include "stats/judged_runs.hpp"
 #include "stats/search_luck.hpp"
+#include "stats/significance_rows.hpp"
 #include "stats/significance_text.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -44,7 +52,8 @@ enum Column {
     kOut,
     kOutExpected,
     kOutP,
-    kMark
+    kMark,
+    kEvidence
 };
 
 const std::vector<CustomAlgorithm> kStored = {
@@ -82,6 +91,10 @@ protected:
             o.bias.game = GameNumber(UserChoices{}.game);
             o.bias.probability = probability;
         }
+        bias_ = o.bias;
+        // Each service its own archive: draws of another are conflicts, not evidence.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(archiveDir_.filePath(QStringLiteral("archive.sqlite") + QLatin1String(suffix)));
         service_ = std::make_unique<ResultsService>(o);
         std::shared_ptr<ManualClock> clock = clock_;
         service_->SetClock([clock] { return clock->Now(); });
@@ -98,6 +111,34 @@ protected:
         ConnectEventMap(*program_);
         ASSERT_TRUE(RunStart());
         ASSERT_TRUE(WaitForRefresh());
+        ASSERT_TRUE(WaitForEvidence());
+    }
+    bool WaitForEvidence() {
+        return QTest::qWaitFor([&] { return !program_->EvidencePending(); }, 60000);
+    }
+    // The archive holds the service's draws of the last `days` days before the program starts.
+    void FillArchive(int days) {
+        const int game = GameNumber(UserChoices{}.game);
+        CsvParseResult rows =
+            ParseArchiveCsv(HistoryCsv(game, clock_->Now(), ResultsService::Options{}.seed, days, {}, bias_));
+        ASSERT_TRUE(rows.ok()) << rows.Message();
+        DrawArchive::Opening opening =
+            DrawArchive::Open(archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString());
+        ASSERT_TRUE(opening.archive);
+        ASSERT_TRUE(opening.archive->Merge(game, rows.rows).ok());
+    }
+    // Every stored algorithm was typed this long before now.
+    void TypedBefore(const std::vector<CustomAlgorithm>& stored, std::chrono::hours ago) {
+        std::vector<OriginEntry> entries;
+        for (const CustomAlgorithm& a : stored)
+            entries.push_back({a, AlgorithmOrigin::Typed(clock_->Now() - ago)});
+        std::ofstream(OriginsPath(storePath_), std::ios::binary) << SerializeOrigins(entries);
+    }
+    // The evidence the page reads of row r (plans first, then the stored algorithms).
+    const EvidenceFigures& Figures() {
+        const EvidenceFigures* f = program_->Stats().Evidence();
+        EXPECT_TRUE(f);
+        return *f;
     }
     // The user clicks 【统计检验】's tab.
     void ShowStatsPage() {
@@ -170,6 +211,7 @@ protected:
 
     QTemporaryDir dir_;
     std::string storePath_;
+    DrawBias bias_;
 };
 
 TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFigures) {
@@ -190,9 +232,21 @@ TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFig
         const std::vector<Expected> expected = ExpectedRows(c.kind, c.window);
         ASSERT_EQ(expected.size(), 16u + 56u + kStored.size());
         ASSERT_EQ(table()->RowCount(), static_cast<int>(expected.size()));
+        const EvidenceFigures& figures = Figures();
         for (int r = 0; r < table()->RowCount(); ++r) {
             const Expected& e = expected[static_cast<size_t>(r)];
             SCOPED_TRACE(e.name);
+            // The mark and 证据值 come from the evidence of the row's subject in this play type.
+            const size_t subject = static_cast<size_t>(r);
+            EXPECT_EQ(Cell(r, kMark), figures.Marked(subject, c.kind) ? "是" : "");
+            EXPECT_EQ(Cell(r, kEvidence), EvidenceNumberText(figures.Value(subject, c.kind)));
+            if (r >= 72) {
+                // First seen as the program started: every period shown was drawn before, so
+                // none counts, and none is out of sample.
+                for (const int column : {kHits, kP, kAdjusted, kOut, kOutP}) EXPECT_EQ(Cell(r, column), "—");
+                EXPECT_EQ(figures.Value(subject, c.kind), 1.0);
+                continue;
+            }
             ASSERT_TRUE(e.run.has_value());
             EXPECT_EQ(Cell(r, kName), e.name);
             EXPECT_EQ(Cell(r, kGroup), e.group);
@@ -205,22 +259,8 @@ TEST_F(StatsPageTest, ListsEveryPlanAndStoredAlgorithmWithTheStatisticsLayersFig
             EXPECT_EQ(Cell(r, kChance), PercentText(e.run->ChanceRate()));
             EXPECT_EQ(Cell(r, kP), Four(e.run->pValue));
             EXPECT_EQ(Cell(r, kAdjusted), Four(e.adjusted));
-            const bool better = e.adjusted < 0.05;
-            EXPECT_EQ(Cell(r, kMark), better ? "是" : "");
-            if (e.out && e.out->periods > 0) {
-                EXPECT_EQ(Cell(r, kOut), std::to_string(e.out->hits) + "/" + std::to_string(e.out->periods));
-                EXPECT_EQ(Cell(r, kOutP), Four(e.out->pValue));
-            } else {
-                EXPECT_EQ(Cell(r, kOut), "—");
-            }
+            EXPECT_EQ(Cell(r, kOut), "—");
         }
-        // Out of sample: a stored algorithm is also judged on the periods of the 100 shown that
-        // lie past the window; over all 100 there are none.
-        const std::string out = Cell(72, kOut);
-        if (c.window == 100)
-            EXPECT_EQ(out, "—");
-        else
-            EXPECT_EQ(out.substr(out.find('/') + 1), std::to_string(100 - c.window));
     }
     EXPECT_EQ(PlayTypeRow(program_->Choices().significanceKind), 4u);
     EXPECT_EQ(program_->Choices().significanceWindow, "70");
@@ -262,7 +302,8 @@ TEST_F(StatsPageTest, TheCommandLineGivesThePagesTableOnTheSameArchive) {
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(static_cast<int>(lines.size()), table()->RowCount() + 1);
-    const int columns = table()->columnCount();
+    // 证据值, the page's last column, comes from the evidence the program keeps as it runs.
+    const int columns = table()->columnCount() - 1;
     for (int r = 0; r < table()->RowCount(); ++r) {
         std::string row;
         for (int c = 0; c < columns; ++c) row += (c ? "," : "") + Cell(r, c);
@@ -275,6 +316,9 @@ TEST_F(StatsPageTest, AgainstABiasedServiceTheAlwaysBigAlgorithmStandsOutAndAgai
     for (const double bias : {0.75, 0.0}) {
         SCOPED_TRACE(bias);
         ASSERT_NO_FATAL_FAILURE(UseService(bias));
+        // Two days of draws in the archive, after the algorithms were typed.
+        ASSERT_NO_FATAL_FAILURE(FillArchive(2));
+        TypedBefore(kStored, std::chrono::hours(72));
         ASSERT_NO_FATAL_FAILURE(Start());
         // The defaults: 大小 over 100 periods.
         ASSERT_EQ(table()->RowCount(), 72 + static_cast<int>(kStored.size()));
@@ -297,8 +341,8 @@ TEST_F(StatsPageTest, AgainstABiasedServiceTheAlwaysBigAlgorithmStandsOutAndAgai
         } else {
             EXPECT_TRUE(calls.empty()) << Cell(calls.front(), kName);
         }
-        EXPECT_TRUE(Control<QLabel>("标签20")->text().endsWith(
-            ToQString("优于机会" + std::to_string(calls.size()) + "个（校正后p值＜0.05，三类分别校正）")))
+        EXPECT_TRUE(Control<QLabel>("标签20")->text().endsWith(ToQString(
+            "优于机会" + std::to_string(calls.size()) + "个（依据证据值，全部计划、算法和玩法一并校正）")))
             << Control<QLabel>("标签20")->text().toStdString();
         // Another play type: 全大 forecasts 单 every period, which the high sums do not favour,
         // and a row's colour goes with its call.
@@ -308,8 +352,42 @@ TEST_F(StatsPageTest, AgainstABiasedServiceTheAlwaysBigAlgorithmStandsOutAndAgai
     }
 }
 
-TEST_F(StatsPageTest, NumberColumnsSortByValueAndKeepTheUsersOrderAcrossRecomputes) {
+// A store without an origins file loads as ever; its algorithms are first seen now, and only
+// the draws after that count, however well they did before.
+TEST_F(StatsPageTest, AStoreWithoutOriginsCountsItsAlgorithmsFromWhenTheProgramFirstSawThem) {
+    ASSERT_NO_FATAL_FAILURE(UseService(0.75));
+    ASSERT_NO_FATAL_FAILURE(FillArchive(2));
     ASSERT_NO_FATAL_FAILURE(Start());
+    const OriginsLoadResult origins = LoadOriginsFile(OriginsPath(storePath_));
+    ASSERT_TRUE(origins.ok()) << origins.error;
+    ASSERT_EQ(origins.entries.size(), kStored.size());
+    for (const OriginEntry& e : origins.entries) {
+        EXPECT_EQ(e.origin.source, AlgorithmOrigin::Source::Unknown);
+        EXPECT_EQ(e.origin.at, clock_->Now());
+    }
+    EXPECT_EQ(Cell(kAlwaysBig, kMark), "");
+    EXPECT_EQ(Cell(kAlwaysBig, kHits), "—");
+    EXPECT_EQ(Cell(kAlwaysBig, kEvidence), "1");
+
+    // Fifteen minutes on: the draws after it, and only those, count.
+    const int64_t newestSeen = std::stoll(History().newest().period);
+    clock_->Advance(std::chrono::minutes(15));
+    ASSERT_NO_FATAL_FAILURE(RefreshAndWait());
+    ASSERT_TRUE(WaitForEvidence());
+    const int drawnAfter = static_cast<int>(std::stoll(History().newest().period) - newestSeen);
+    ASSERT_GE(drawnAfter, 3);
+    const StatsRow& row = program_->Stats().Rows().at(kAlwaysBig);
+    ASSERT_TRUE(row.run);
+    EXPECT_EQ(row.run->periods, drawnAfter);
+    ASSERT_TRUE(row.selection);
+    EXPECT_EQ(row.selection->periods, 100 - drawnAfter);
+    EXPECT_LT(*row.evidence, 2.0);
+    EXPECT_FALSE(row.marked);
+}
+
+TEST_F(StatsPageTest, NumberColumnsSortByValueAndKeepTheUsersOrderAcrossRecomputes) {
+    // Plans only: stored algorithms first seen now have no figure to sort by.
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     Pick("组合框20", 0);  // 组合 over 20 periods: hit counts on both sides of 10
     Pick("组合框21", 0);
     std::map<std::string, Expected> byName;
@@ -342,14 +420,19 @@ TEST_F(StatsPageTest, PlanLinksLabel13AndTheAlgorithmListCarryTheFiguresInShortF
     ASSERT_NO_FATAL_FAILURE(Start());
     const ProgramState& st = program_->State();
     auto link = [&](int n) { return window().Control<HyperLinker>(QStringLiteral("超级链接框%1").arg(n)); };
+    // The window's figures as a description, then the plan's evidence in words.
     auto hint = [&](const std::vector<PlanDefinition>& plans, int index, PredictionKind kind, int window) {
         std::vector<double> p;
         for (const PlanDefinition& plan : plans)
             p.push_back(PlanSignificance(History(), plan, kind, window)->pValue);
         const RunSignificance run =
             *PlanSignificance(History(), plans[static_cast<size_t>(index)], kind, window);
+        const size_t subject =
+            (&plans == &st.namedPlans ? st.freePlans.size() : 0) + static_cast<size_t>(index);
         return ToQString("近" + std::to_string(window) + "期 " + KindCaption(kind) + "：" +
-                         FiguresHint(run, AdjustBenjaminiHochberg(p)[static_cast<size_t>(index)]));
+                         WindowFiguresText(run, AdjustBenjaminiHochberg(p)[static_cast<size_t>(index)]) +
+                         "；" + EvidenceText(Figures().Value(subject, kind)) +
+                         (Figures().Marked(subject, kind) ? "，优于机会" : ""));
     };
     // Free plans over the 100 periods their page shows, named plans over the marking window.
     EXPECT_EQ(link(1)->toolTip(), QString());  // worked out when pointed at
@@ -371,25 +454,24 @@ TEST_F(StatsPageTest, PlanLinksLabel13AndTheAlgorithmListCarryTheFiguresInShortF
               StatsLine("50", *ComputeHitStats(History(), st.namedPlans[25], PredictionKind::Kill4N, 50)));
     EXPECT_EQ(label->toolTip(), hint(st.namedPlans, 25, PredictionKind::Kill4N, 50));
 
-    // Each stored algorithm's row: its figures over the page's window and out of sample.
+    // Each stored algorithm's row: first seen as the program started, it has no period its
+    // choice never saw; the page's window is what it may have been chosen on, shown apart.
     auto* list = Control<ReportListView>("超级列表框2");
     ASSERT_EQ(list->RowCount(), static_cast<int>(kStored.size()));
     std::vector<OutOfSampleCheck> checks;
-    std::vector<double> p;
-    for (const CustomAlgorithm& a : kStored) {
+    for (const CustomAlgorithm& a : kStored)
         checks.push_back(*CheckOutOfSample(History(), CompileAlgorithmText(a.algorithmText),
                                            PredictionKind::Combination, 20, 100));
-        p.push_back(checks.back().inSample.pValue);
-    }
-    const std::vector<double> adjusted = AdjustBenjaminiHochberg(p);
     QTreeWidgetItem* last = list->topLevelItem(list->RowCount() - 1);
     Hover(list->viewport(), list->visualItemRect(last).center());
     for (int r = 0; r < list->RowCount(); ++r) {
-        const QString expected =
-            ToQString(FiguresHint(checks[static_cast<size_t>(r)].inSample, adjusted[static_cast<size_t>(r)]) +
-                      "；" + OutOfSampleText(checks[static_cast<size_t>(r)]));
+        const RunSignificance& chosenOn = checks[static_cast<size_t>(r)].inSample;
+        const QString expected = ToQString(
+            "未见过的期数：暂无；证据值 1：没有超出运气的证据；样本外：无更早的期数\n"
+            "选出它的20期：准确率 " +
+            std::to_string(AccuracyOf(chosenOn)) + "%（机会 " + PercentText(chosenOn.ChanceRate()) +
+            "）（选中依据，不作检验）");
         EXPECT_EQ(list->topLevelItem(r)->toolTip(1), expected) << r;
-        EXPECT_TRUE(expected.contains(ToQString("/80（随机期望"))) << expected.toStdString();
     }
     // The existing columns keep their figures.
     EXPECT_EQ(list->CellText(3, 1), QStringLiteral("%1").arg(checks[3].inSample.hits * 100 / 20));
