@@ -157,16 +157,6 @@ std::string SignificanceSummaryText(int window, PredictionKind kind, const std::
            std::to_string(better) + "个（依据证据值，全部计划、算法和玩法一并校正）";
 }
 
-std::string WindowFiguresText(const RunSignificance& run, double adjusted) {
-    // The window's adjusted p-value is not a mark: its suffix goes, the figures stay.
-    static const std::string kWindowMark = "，优于机会";
-    std::string text = FiguresHint(run, adjusted);
-    if (text.size() >= kWindowMark.size() &&
-        text.compare(text.size() - kWindowMark.size(), kWindowMark.size(), kWindowMark) == 0)
-        text.resize(text.size() - kWindowMark.size());
-    return text;
-}
-
 std::string EvidenceHint(const StatsRow& row) {
     if (!row.evidence) return {};
     return EvidenceText(*row.evidence) + (row.BetterThanChance() ? "，优于机会" : "");
@@ -174,14 +164,14 @@ std::string EvidenceHint(const StatsRow& row) {
 
 std::string PlanRowHint(const StatsRow& row, int window, PredictionKind kind) {
     if (!row.run) return {};
-    std::string hint = WindowPrefix(window, kind) + WindowFiguresText(*row.run, row.adjusted);
+    std::string hint = WindowPrefix(window, kind) + FiguresHint(*row.run, row.adjusted);
     if (row.evidence) hint += "；" + EvidenceHint(row);
     return hint;
 }
 
 std::string AlgorithmRowHint(const StatsRow& row) {
     if (!row.run && !row.selection && !row.outOfSample) return {};
-    std::string hint = row.run ? WindowFiguresText(*row.run, row.adjusted) : "未见过的期数：暂无";
+    std::string hint = row.run ? FiguresHint(*row.run, row.adjusted) : "未见过的期数：暂无";
     if (row.evidence) hint += "；" + EvidenceHint(row);
     OutOfSampleCheck older;
     if (row.outOfSample) older.outOfSample = *row.outOfSample;

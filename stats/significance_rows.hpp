@@ -66,9 +66,6 @@ StatsCell EvidenceCell(const StatsRow& row);
 std::string WindowPrefix(int window, PredictionKind kind);
 // The line above the table: what was judged and how many rows stand out.
 std::string SignificanceSummaryText(int window, PredictionKind kind, const std::vector<StatsRow>& rows);
-// The window's figures as a description: "准确率 75%（机会 50%）p=0.012，校正后 0.090", never
-// with a mark of their own.
-std::string WindowFiguresText(const RunSignificance& run, double adjusted);
 // The evidence in words, and "，优于机会" when it is marked; "" before it is worked out.
 std::string EvidenceHint(const StatsRow& row);
 // A plan link's or 标签13's hint: the window, the play type, the row's figures and its evidence;

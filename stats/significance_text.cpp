@@ -31,7 +31,6 @@ std::string FiguresHint(const RunSignificance& run, double adjusted) {
     std::string text = "准确率 " + std::to_string(AccuracyOf(run)) + "%（机会 " +
                        PercentText(run.ChanceRate()) + "）p=" + PValueText(run.pValue) + "，校正后 " +
                        PValueText(adjusted);
-    if (BetterThanChance(adjusted)) text += "，优于机会";
     return text;
 }
 

@@ -17,8 +17,9 @@ std::string PValueText(double p);
 // The truncated percentage the views call 正确率: hits x 100 / periods.
 int AccuracyOf(const RunSignificance& run);
 
-// "准确率 75%（机会 50%）p=0.012，校正后 0.090", and "，优于机会" when the adjusted value is
-// below the false-discovery rate; "暂无可统计的期数" without periods.
+// "准确率 75%（机会 50%）p=0.012，校正后 0.090": the window described, never marked — the mark
+// comes only from the evidence, which stays valid across views and refreshes; "暂无可统计的期数"
+// without periods.
 std::string FiguresHint(const RunSignificance& run, double adjusted);
 
 // What a found search candidate reads with: its hits in and out of the periods it was found on

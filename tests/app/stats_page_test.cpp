@@ -430,8 +430,8 @@ TEST_F(StatsPageTest, PlanLinksLabel13AndTheAlgorithmListCarryTheFiguresInShortF
         const size_t subject =
             (&plans == &st.namedPlans ? st.freePlans.size() : 0) + static_cast<size_t>(index);
         return ToQString("近" + std::to_string(window) + "期 " + KindCaption(kind) + "：" +
-                         WindowFiguresText(run, AdjustBenjaminiHochberg(p)[static_cast<size_t>(index)]) +
-                         "；" + EvidenceText(Figures().Value(subject, kind)) +
+                         FiguresHint(run, AdjustBenjaminiHochberg(p)[static_cast<size_t>(index)]) + "；" +
+                         EvidenceText(Figures().Value(subject, kind)) +
                          (Figures().Marked(subject, kind) ? "，优于机会" : ""));
     };
     // Free plans over the 100 periods their page shows, named plans over the marking window.

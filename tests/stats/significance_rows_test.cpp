@@ -41,14 +41,8 @@ TEST(SignificanceText, SharesAndPValuesReadAsTheViewsShowThem) {
 
 TEST(SignificanceText, WindowFiguresNeverCarryAMark) {
     const RunSignificance run = Judged(20, 15, 10, 0.012);
-    EXPECT_EQ(WindowFiguresText(run, 0.04), "准确率 75%（机会 50%）p=0.012，校正后 0.040");
-    EXPECT_EQ(WindowFiguresText(run, 0.09), FiguresHint(run, 0.09));
-}
-
-TEST(SignificanceText, HintsSayBetterThanChanceOnlyBelowTheRate) {
-    const RunSignificance run = Judged(20, 15, 10, 0.012);
     EXPECT_EQ(FiguresHint(run, 0.09), "准确率 75%（机会 50%）p=0.012，校正后 0.090");
-    EXPECT_EQ(FiguresHint(run, 0.04), "准确率 75%（机会 50%）p=0.012，校正后 0.040，优于机会");
+    EXPECT_EQ(FiguresHint(run, 0.04), "准确率 75%（机会 50%）p=0.012，校正后 0.040");
     EXPECT_EQ(FiguresHint(Judged(0, 0, 0, 1), 0.01), "暂无可统计的期数");
     EXPECT_EQ(ByChanceHint(12.34, 2000000), "随机达到阈值的期望个数：约12.3个（共试2000000个）");
 }
@@ -126,8 +120,7 @@ TEST(SignificanceRows, AStoredAlgorithmsSelectionPeriodsNeverCountAsEvidence) {
     shown.evidence = 0.5;
     const std::string hint = AlgorithmRowHint(shown);
     EXPECT_EQ(
-        hint.rfind(
-            WindowFiguresText(*shown.run, shown.adjusted) + "；证据值 0.5：没有超出运气的证据；样本外：", 0),
+        hint.rfind(FiguresHint(*shown.run, shown.adjusted) + "；证据值 0.5：没有超出运气的证据；样本外：", 0),
         0u)
         << hint;
     EXPECT_NE(hint.find("\n选出它的20期：准确率 "), std::string::npos) << hint;
