@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/page_host.hpp"
+#include "archive/evidence_rows.hpp"
 #include "core/text.hpp"
 #include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
@@ -79,62 +80,9 @@ void StatsPage::SetEvidence(std::shared_ptr<const EvidenceFigures> figures) {
 }
 
 const EvidenceFigures* StatsPage::CurrentEvidence() const {
-    const EvidenceFigures* e = evidence_.get();
-    if (!e || !freePlans_ || !namedPlans_ || e->game != GameNumber(host_.Choices().game) ||
-        e->planCount != freePlans_->size() + namedPlans_->size())
-        return nullptr;
-    return e;
-}
-
-void StatsPage::FillPlanEvidence(std::vector<StatsRow>& rows, size_t firstSubject,
-                                 PredictionKind kind) const {
-    const EvidenceFigures* e = CurrentEvidence();
-    if (!e) return;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!e->Has(firstSubject + i, kind)) continue;
-        rows[i].evidence = e->Value(firstSubject + i, kind);
-        rows[i].marked = e->Marked(firstSubject + i, kind);
-    }
-}
-
-std::vector<std::optional<size_t>> StatsPage::AlgorithmSubjects(
-    const std::vector<CustomAlgorithm>& algorithms) const {
-    std::vector<std::optional<size_t>> out(algorithms.size());
-    const EvidenceFigures* e = CurrentEvidence();
-    if (!e) return out;
-    std::vector<bool> taken(e->algorithms.size());
-    for (size_t a = 0; a < algorithms.size(); ++a)
-        for (size_t j = 0; j < e->algorithms.size(); ++j)
-            if (!taken[j] && e->algorithms[j] == algorithms[a]) {
-                taken[j] = true;
-                out[a] = j;
-                break;
-            }
-    return out;
-}
-
-std::vector<UnseenPeriodTest> StatsPage::UnseenTests(const std::vector<CustomAlgorithm>& algorithms) const {
-    std::vector<UnseenPeriodTest> tests(algorithms.size());
-    const std::vector<std::optional<size_t>> subjects = AlgorithmSubjects(algorithms);
-    const EvidenceFigures* e = CurrentEvidence();
-    for (size_t a = 0; a < algorithms.size(); ++a)
-        if (subjects[a] && *subjects[a] < e->unseen.size())
-            tests[a] = [unseen = e->unseen[*subjects[a]]](int64_t period) { return unseen.Contains(period); };
-    return tests;
-}
-
-void StatsPage::FillAlgorithmEvidence(std::vector<StatsRow>& rows,
-                                      const std::vector<CustomAlgorithm>& algorithms,
-                                      PredictionKind kind) const {
-    const std::vector<std::optional<size_t>> subjects = AlgorithmSubjects(algorithms);
-    const EvidenceFigures* e = CurrentEvidence();
-    for (size_t a = 0; a < rows.size() && a < subjects.size(); ++a) {
-        if (!subjects[a]) continue;
-        const size_t subject = e->planCount + *subjects[a];
-        if (!e->Has(subject, kind)) continue;
-        rows[a].evidence = e->Value(subject, kind);
-        rows[a].marked = e->Marked(subject, kind);
-    }
+    if (!freePlans_ || !namedPlans_) return nullptr;
+    return EvidenceFor(evidence_.get(), GameNumber(host_.Choices().game),
+                       freePlans_->size() + namedPlans_->size());
 }
 
 void StatsPage::Refresh() {
@@ -148,17 +96,8 @@ void StatsPage::RecomputeTable() {
     if (!kind || !freePlans_ || !namedPlans_ || !stored_) return;
     const DrawHistory& history = host_.History();
     const int window = IntegerValue(c.significanceWindow);
-    const std::vector<CustomAlgorithm> stored = stored_();
-    rows_ = PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, *kind, window);
-    FillPlanEvidence(rows_, 0, *kind);
-    std::vector<StatsRow> named = PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, *kind, window);
-    FillPlanEvidence(named, freePlans_->size(), *kind);
-    std::vector<StatsRow> algorithms =
-        AlgorithmRows(history, stored, *kind, window, host_.HistoryDepth(), UnseenTests(stored));
-    FillAlgorithmEvidence(algorithms, stored, *kind);
-    for (std::vector<StatsRow>* more : {&named, &algorithms})
-        rows_.insert(rows_.end(), std::make_move_iterator(more->begin()),
-                     std::make_move_iterator(more->end()));
+    rows_ = SignificanceTableRows(history, CurrentEvidence(), *freePlans_, *namedPlans_, stored_(), *kind,
+                                  window, host_.HistoryDepth());
 
     std::vector<SortTableRow> shown;
     shown.reserve(rows_.size());
@@ -173,7 +112,7 @@ void StatsPage::ShowLinkHints() {
     const DrawHistory& history = host_.History();
     auto show = [&](std::vector<StatsRow> rows, size_t firstSubject, std::span<HyperLinker* const> links,
                     int window, PredictionKind kind) {
-        FillPlanEvidence(rows, firstSubject, kind);
+        FillPlanEvidence(CurrentEvidence(), rows, firstSubject, kind);
         for (size_t i = 0; i < rows.size() && i < links.size(); ++i) {
             const std::string hint = PlanRowHint(rows[i], window, kind);
             HyperLinker* link = links[i];
@@ -202,10 +141,9 @@ void StatsPage::ShowAlgorithmHints() {
     const std::vector<CustomAlgorithm> shown(algorithms_->begin(), algorithms_->begin() + rows);
     std::vector<std::string> hints(shown.size());
     if (kind) {
-        std::vector<StatsRow> judged =
-            AlgorithmRows(host_.History(), shown, *kind, IntegerValue(c.statsWindow), host_.HistoryDepth(),
-                          UnseenTests(shown));
-        FillAlgorithmEvidence(judged, shown, *kind);
+        const std::vector<StatsRow> judged =
+            AlgorithmEvidenceRows(host_.History(), CurrentEvidence(), shown, *kind,
+                                  IntegerValue(c.statsWindow), host_.HistoryDepth());
         for (size_t r = 0; r < judged.size(); ++r) hints[r] = AlgorithmRowHint(judged[r]);
     }
     constexpr int kShownColumns = 4;  // 算法名称 正确率 当前连中 当前连挂
@@ -224,7 +162,7 @@ void StatsPage::ShowMarkHint() {
     const int window = IntegerValue(c.markWindow);
     std::vector<StatsRow> rows =
         PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
-    FillPlanEvidence(rows, freePlans_ ? freePlans_->size() : 0, *kind);
+    FillPlanEvidence(CurrentEvidence(), rows, freePlans_ ? freePlans_->size() : 0, *kind);
     std::string hint;
     if (c.namedPlan >= 1 && static_cast<size_t>(c.namedPlan) <= rows.size()) {
         hint = PlanRowHint(rows[static_cast<size_t>(c.namedPlan) - 1], window, *kind);

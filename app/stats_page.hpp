@@ -67,15 +67,6 @@ private:
 
     // The figures when they are the game's on screen, of the plan lists shown; else null.
     const EvidenceFigures* CurrentEvidence() const;
-    // Each row's evidence and mark in one play type; plan rows from subject `firstSubject` on.
-    void FillPlanEvidence(std::vector<StatsRow>& rows, size_t firstSubject, PredictionKind kind) const;
-    // Algorithm rows: which periods each algorithm's choice never saw, then its evidence.
-    std::vector<UnseenPeriodTest> UnseenTests(const std::vector<CustomAlgorithm>& algorithms) const;
-    void FillAlgorithmEvidence(std::vector<StatsRow>& rows, const std::vector<CustomAlgorithm>& algorithms,
-                               PredictionKind kind) const;
-    // The subject of each algorithm among the figures' (equal rows in order); nullopt: not in them.
-    std::vector<std::optional<size_t>> AlgorithmSubjects(
-        const std::vector<CustomAlgorithm>& algorithms) const;
 
     const MainWindowView& view_;
     PageHost& host_;

@@ -304,11 +304,23 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
     });
 }
 
+std::string StorePathOf(const Options& o) {
+    return !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
+}
+
 std::vector<CustomAlgorithm> StoredAlgorithms(const Options& o) {
-    const std::string path = !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
-    StoreLoadResult loaded = LoadStoreFile(path);
+    StoreLoadResult loaded = LoadStoreFile(StorePathOf(o));
     if (!loaded.ok()) throw Failure{"算法文件无法读取：" + loaded.error};
     return std::move(loaded.rows);
+}
+
+// Read, never recorded: a script must not start an algorithm's evidence. A row the window has
+// not recorded yet counts no period, as in the window before it records one.
+std::vector<std::optional<AlgorithmOrigin>> StoredOrigins(const Options& o,
+                                                          const std::vector<CustomAlgorithm>& algorithms) {
+    const OriginsLoadResult loaded = LoadOriginsFile(OriginsPath(StorePathOf(o)));
+    if (!loaded.ok()) throw Failure{"算法来源文件无法读取：" + loaded.error};
+    return MatchOrigins(algorithms, loaded.entries);
 }
 
 void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
@@ -384,8 +396,10 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
             const PlanLists plans = LoadPlanLists(SettingsOf(env));
             const std::vector<CustomAlgorithm> algorithms = StoredAlgorithms(o);
             const auto a = OpenArchive(o, env, err);
-            Write(SignificanceForm(*a, o.game, kind, o.window, plans, algorithms, FormatOf(o.format)),
-                  FormatOf(o.format), out);
+            Write(
+                SignificanceForm(*a, o.game, kind, o.window, plans, algorithms, StoredOrigins(o, algorithms),
+                                 SettingsOf(env).feedZone, FormatOf(o.format)),
+                FormatOf(o.format), out);
         };
     });
 }

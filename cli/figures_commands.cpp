@@ -6,6 +6,7 @@
 #include "archive/backtest_figures.hpp"
 #include "archive/backtest_job.hpp"
 #include "archive/date_time.hpp"
+#include "archive/evidence_rows.hpp"
 #include "core/text.hpp"
 #include "deploy/stored_texts.hpp"
 #include "net/stored_text.hpp"
@@ -101,15 +102,17 @@ Form BacktestForm(const std::string& archivePath, int game, const BacktestSubjec
 }
 
 Form SignificanceForm(const DrawArchive& archive, int game, PredictionKind kind, int window,
-                      const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms, Format format) {
+                      const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms,
+                      const std::vector<std::optional<AlgorithmOrigin>>& origins, FeedZone zone,
+                      Format format) {
     const DrawHistory history = NewestHistory(archive, game);
-    std::vector<StatsRow> rows = PlanGroupRows(history, plans.free, StatsGroup::FreePlans, kind, window);
-    const std::vector<StatsRow> named =
-        PlanGroupRows(history, plans.named, StatsGroup::NamedPlans, kind, window);
-    rows.insert(rows.end(), named.begin(), named.end());
-    const std::vector<StatsRow> stored =
-        AlgorithmRows(history, algorithms, kind, window, kDefaultHistoryDepth);
-    rows.insert(rows.end(), stored.begin(), stored.end());
+    std::vector<PlanDefinition> everyPlan = plans.free;
+    everyPlan.insert(everyPlan.end(), plans.named.begin(), plans.named.end());
+    GameEvidence evidence(game, everyPlan, algorithms, origins, zone);
+    evidence.Feed(archive.ReadAll(game));
+    const EvidenceFigures figures = evidence.Figures();
+    const std::vector<StatsRow> rows = SignificanceTableRows(history, &figures, plans.free, plans.named,
+                                                             algorithms, kind, window, kDefaultHistoryDepth);
 
     Form form;
     form.columns = {"name",
@@ -123,14 +126,17 @@ Form SignificanceForm(const DrawArchive& archive, int game, PredictionKind kind,
                     "out_of_sample",
                     "out_of_sample_expected",
                     "out_of_sample_p",
-                    "better_than_chance"};
+                    "better_than_chance",
+                    "evidence"};
     for (const StatsRow& row : rows) {
-        const std::vector<StatsCell> cells = StatsRowCells(row);
+        std::vector<StatsCell> cells = StatsRowCells(row);
+        const size_t markColumn = cells.size() - 1;
+        cells.push_back(EvidenceCell(row));
         std::vector<nlohmann::ordered_json> out;
         for (size_t c = 0; c < cells.size(); ++c) {
             if (format != Format::Json) {
                 out.emplace_back(cells[c].text);
-            } else if (c == cells.size() - 1) {
+            } else if (c == markColumn) {
                 out.emplace_back(row.BetterThanChance());
             } else if (cells[c].sortKey) {
                 out.emplace_back(*cells[c].sortKey);

@@ -9,6 +9,8 @@
 #include "archive/backtest.hpp"
 #include "archive/draw_archive.hpp"
 #include "cli/output.hpp"
+#include "core/clock.hpp"
+#include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_store.hpp"
 #include "net/deployment.hpp"
 #include "plans/plan_definition.hpp"
@@ -37,9 +39,12 @@ std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans,
 Form BacktestForm(const std::string& archivePath, int game, const BacktestSubject& subject,
                   const BacktestRange& range, int window);
 
-// The 【统计检验】 table for the game's newest draws as the window holds them: texts as the page
-// shows them for tables and CSV, numbers for JSON.
+// The 【统计检验】 table for the game's newest draws as the window holds them, with the evidence
+// of every plan and algorithm over the whole archive and its marks: texts as the page shows them
+// for tables and CSV, numbers for JSON. origins: one per algorithm (MatchOrigins).
 Form SignificanceForm(const DrawArchive& archive, int game, PredictionKind kind, int window,
-                      const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms, Format format);
+                      const PlanLists& plans, const std::vector<CustomAlgorithm>& algorithms,
+                      const std::vector<std::optional<AlgorithmOrigin>>& origins, FeedZone zone,
+                      Format format);
 
 }  // namespace qivra::cli

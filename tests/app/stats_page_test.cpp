@@ -287,10 +287,12 @@ TEST_F(StatsPageTest, StoredAlgorithmsAreListedBeforeTheCustomPageIsSwitchedOn) 
 }
 
 // qivra28-cli significance on the archive the program keeps prints the table the page shows,
-// cell for cell.
+// cell for cell, the evidence and its marks included.
 TEST_F(StatsPageTest, TheCommandLineGivesThePagesTableOnTheSameArchive) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForRefresh());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !program_->ArchiveMergePending() && !program_->EvidencePending(); }, 60000));
     const std::string archive = archiveDir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
     const std::string game = std::to_string(GameNumber(program_->Choices().game));
     const char* argv[] = {"qivra28-cli",  "--archive", archive.c_str(), "--format",        "csv",
@@ -302,8 +304,7 @@ TEST_F(StatsPageTest, TheCommandLineGivesThePagesTableOnTheSameArchive) {
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(static_cast<int>(lines.size()), table()->RowCount() + 1);
-    // 证据值, the page's last column, comes from the evidence the program keeps as it runs.
-    const int columns = table()->columnCount() - 1;
+    const int columns = table()->columnCount();
     for (int r = 0; r < table()->RowCount(); ++r) {
         std::string row;
         for (int c = 0; c < columns; ++c) row += (c ? "," : "") + Cell(r, c);
