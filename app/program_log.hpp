@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace qivra {
+#include "core/log_file.hpp"
 
-inline constexpr int64_t kLogFileCap = 1024 * 1024;
+namespace qivra {
 
 struct LogOptions {
     bool verbose = false;  // every line to `echo` as well
@@ -22,9 +22,6 @@ struct LogOptions {
     // that there is no file log.
     std::FILE* echo = stderr;
 };
-
-// The state folder the log goes into when LogOptions::folder is empty.
-std::filesystem::path DefaultLogFolder();
 
 // Installs the message handler and the pure layers' sink for its lifetime; one at a time.
 // Made first in main and gone last, so that every worker has been joined before it goes.

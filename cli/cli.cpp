@@ -17,6 +17,7 @@
 #include "core/command_line.hpp"
 #include "core/games.hpp"
 #include "core/log.hpp"
+#include "core/log_file.hpp"
 #include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_store.hpp"
 #include "deploy/stored_texts.hpp"
@@ -38,7 +39,8 @@ struct Options {
     std::string archivePath;
     std::string format = "table";
     bool verbose = false;
-    int game = -1;  // -1: every game, where a command allows it
+    bool fileLog = false;  // the command writes the program's log file, as the window does
+    int game = -1;         // -1: every game, where a command allows it
     std::string file;
     SearchRequest search;
     std::string kind = "大小";
@@ -52,6 +54,12 @@ struct Options {
     std::string to;
     int window = 100;
 };
+
+// A bound checked without its "INT in [a - b]" in --help: the option's own line says it in words.
+template <typename T>
+CLI::Validator Between(T min, T max) {
+    return CLI::Range(min, max).description("");
+}
 
 Format FormatOf(const std::string& name) {
     if (name == "csv") return Format::Csv;
@@ -103,7 +111,9 @@ void AddArchiveCommands(CLI::App& app, Options& o, std::function<void()>& action
     archive->require_subcommand(1);
 
     CLI::App* info = archive->add_subcommand("info", "size, span, gaps and conflicts of each game");
-    info->add_option("--game", o.game, "only this game (0 or 1)")->check(CLI::Range(0, kGameTotal - 1));
+    info->add_option("--game", o.game, "only this game (0 or 1)")
+        ->type_name("GAME")
+        ->check(Between(0, kGameTotal - 1));
     info->callback([&] {
         action = [&] {
             const auto a = OpenArchive(o, env, err);
@@ -111,58 +121,59 @@ void AddArchiveCommands(CLI::App& app, Options& o, std::function<void()>& action
         };
     });
 
-    CLI::App* import = archive->add_subcommand(
+    CLI::App* importCommand = archive->add_subcommand(
         "import",
         "merge an archive CSV into one game, all or nothing (any bad or conflicting row refuses the file)");
-    import->add_option("FILE", o.file, "the CSV file")->required();
-    import->add_option("--game", o.game, "the game the file holds (0 or 1)")
+    importCommand->add_option("FILE", o.file, "the CSV file")->type_name("")->required();
+    importCommand->add_option("--game", o.game, "the game the file holds (0 or 1)")
+        ->type_name("GAME")
         ->required()
-        ->check(CLI::Range(0, kGameTotal - 1));
-    import->callback([&] {
+        ->check(Between(0, kGameTotal - 1));
+    importCommand->callback([&] {
         action = [&] {
             const auto a = OpenArchive(o, env, err);
-    const CsvImportResult imported = ImportArchiveCsv(*a, o.game, o.file);
-    if (!imported.ok()) throw Failure{"导入失败：" + imported.Message()};
-    Form form;
-    form.columns = {"game", "inserted", "unchanged", "conflicts"};
-    form.rows.push_back(
-        {o.game, imported.merge.inserted, imported.merge.unchanged, imported.merge.conflicts});
-    Write(form, FormatOf(o.format), out);
-};
-}  // namespace
-);
+            const CsvImportResult imported = ImportArchiveCsv(*a, o.game, o.file);
+            if (!imported.ok()) throw Failure{"导入失败：" + imported.Message()};
+            Form form;
+            form.columns = {"game", "inserted", "unchanged", "conflicts"};
+            form.rows.push_back(
+                {o.game, imported.merge.inserted, imported.merge.unchanged, imported.merge.conflicts});
+            Write(form, FormatOf(o.format), out);
+        };
+    });
 
-CLI::App* exportCommand =
-    archive->add_subcommand("export", "write one game's archive as CSV (the file is replaced whole)");
-exportCommand->add_option("FILE", o.file, "the CSV file to write")->required();
-exportCommand->add_option("--game", o.game, "the game (0 or 1)")
-    ->required()
-    ->check(CLI::Range(0, kGameTotal - 1));
-exportCommand->callback([&] {
-    action = [&] {
-        const auto a = OpenArchive(o, env, err);
-        const CsvExportResult exported = ExportArchiveCsv(*a, o.game, o.file);
-        if (!exported.ok()) throw Failure{"导出失败，原文件未改动：" + exported.error};
-        Form form;
-        form.columns = {"game", "rows"};
-        form.rows.push_back({o.game, exported.rows});
-        Write(form, FormatOf(o.format), out);
-    };
-});
+    CLI::App* exportCommand =
+        archive->add_subcommand("export", "write one game's archive as CSV (the file is replaced whole)");
+    exportCommand->add_option("FILE", o.file, "the CSV file to write")->type_name("")->required();
+    exportCommand->add_option("--game", o.game, "the game (0 or 1)")
+        ->type_name("GAME")
+        ->required()
+        ->check(Between(0, kGameTotal - 1));
+    exportCommand->callback([&] {
+        action = [&] {
+            const auto a = OpenArchive(o, env, err);
+            const CsvExportResult exported = ExportArchiveCsv(*a, o.game, o.file);
+            if (!exported.ok()) throw Failure{"导出失败，原文件未改动：" + exported.error};
+            Form form;
+            form.columns = {"game", "rows"};
+            form.rows.push_back({o.game, exported.rows});
+            Write(form, FormatOf(o.format), out);
+        };
+    });
 
-CLI::App* check = archive->add_subcommand("check", "the full integrity check of the archive file");
-check->callback([&] {
-    action = [&] {
-        const auto a = OpenArchive(o, env, err);
-        const std::string problem = a->Check(true);
-        if (!problem.empty()) throw Failure{"存档检查未通过：" + problem};
-        Form form;
-        form.columns = {"archive", "check"};
-        form.rows.push_back({a->path().string(), "ok"});
-        Write(form, FormatOf(o.format), out);
-    };
-});
-}  // namespace qivra::cli
+    CLI::App* check = archive->add_subcommand("check", "the full integrity check of the archive file");
+    check->callback([&] {
+        action = [&] {
+            const auto a = OpenArchive(o, env, err);
+            const std::string problem = a->Check(true);
+            if (!problem.empty()) throw Failure{"存档检查未通过：" + problem};
+            Form form;
+            form.columns = {"archive", "check"};
+            form.rows.push_back({a->path().string(), "ok"});
+            Write(form, FormatOf(o.format), out);
+        };
+    });
+}
 
 void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
                        std::ostream& err, const Environment& env, int& status) {
@@ -170,6 +181,7 @@ void AddCollectCommand(CLI::App& app, Options& o, std::function<void()>& action,
         "collect",
         "follow both games and merge every feed into the archive until stopped (SIGINT or SIGTERM)");
     collect->callback([&] {
+        o.fileLog = true;
         action = [&] {
             std::atomic<bool> neverStopped{false};
             CollectSetup setup;
@@ -236,34 +248,45 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
     CLI::App* search = app.add_subcommand(
         "search", "look for formulas meeting a threshold on the archive's newest draws, as 开始搜索 does");
     search->add_option("--game", request.game, "the game (0 or 1)")
-        ->check(CLI::Range(0, 1))
+        ->type_name("GAME")
+        ->check(Between(0, 1))
         ->capture_default_str();
     search->add_option("--kind", kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
+        ->type_name("KIND")
         ->check([](const std::string& v) {
             return KindNamed(v) ? std::string() : std::string("unknown play type");
         })
         ->capture_default_str();
-    search->add_option("--window", request.window, "periods judged (as 组合框5)")
-        ->check(CLI::Range(1, 100000))
+    search->add_option("--window", request.window, "periods judged, 1 to 100000 (as 组合框5)")
+        ->type_name("N")
+        ->check(Between(1, 100000))
         ->capture_default_str();
     search->add_option("--mode", request.mode, "0 混合算法, 1 简易算法")
-        ->check(CLI::Range(0, 1))
+        ->type_name("MODE")
+        ->check(Between(0, 1))
         ->capture_default_str();
     search->add_option("--criterion", request.criterion, "0 正确≥, 1 错误≥, 2 当前连中, 3 当前连挂")
-        ->check(CLI::Range(0, 3))
+        ->type_name("CRITERION")
+        ->check(Between(0, 3))
         ->capture_default_str();
-    search->add_option("--threshold", request.threshold, "the value the criterion must reach")
-        ->check(CLI::Range(0, 100000))
+    search->add_option("--threshold", request.threshold, "the value the criterion must reach, 0 to 100000")
+        ->type_name("N")
+        ->check(Between(0, 100000))
         ->capture_default_str();
-    search->add_option("--jobs", request.jobs, "workers (default: the machine's cores)")
-        ->check(CLI::Range(1, 256));
-    search->add_option("--seed", request.seed, "seed of the formulas tried (default: random)");
-    search->add_option("--store", o.storeName,
-                       "save the find under this name in the algorithm store, with where it came from");
-    search->add_option(
-        "--store-file", o.storePath,
-        "the algorithm store (default: the window's, QivraData.ini beside the program or in the "
-        "user's data folder)");
+    search->add_option("--jobs", request.jobs, "workers, 1 to 256 (default: the machine's cores)")
+        ->type_name("N")
+        ->check(Between(1, 256));
+    search->add_option("--seed", request.seed, "seed of the formulas tried (default: random)")
+        ->type_name("N");
+    search
+        ->add_option("--store", o.storeName,
+                     "save the find under this name in the algorithm store, with where it came from")
+        ->type_name("NAME");
+    search
+        ->add_option("--store-file", o.storePath,
+                     "the algorithm store (default: the window's, QivraData.ini beside the program or in the "
+                     "user's data folder)")
+        ->type_name("FILE");
     search->callback([&] {
         action = [&] {
             request.kind = *KindNamed(kind);
@@ -292,6 +315,7 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
                        std::ostream& err, const Environment& env) {
     const auto kindOption = [&o](CLI::App* command) {
         command->add_option("--kind", o.kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
+            ->type_name("KIND")
             ->check([](const std::string& v) {
                 return KindNamed(v) ? std::string() : std::string("unknown play type");
             })
@@ -299,26 +323,34 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
     };
     CLI::App* backtest =
         app.add_subcommand("backtest", "one plan or stored algorithm over the archive, as 开始回测");
-    backtest->add_option("--game", o.game, "the game (0 or 1)")->required()->check(CLI::Range(0, 1));
-    auto* plan = backtest->add_option("--plan", o.plan, "a built-in plan by name");
-    auto* algorithm = backtest->add_option("--algorithm", o.algorithm, "a stored algorithm by name");
+    backtest->add_option("--game", o.game, "the game (0 or 1)")
+        ->type_name("GAME")
+        ->required()
+        ->check(Between(0, 1));
+    auto* plan = backtest->add_option("--plan", o.plan, "a built-in plan by name")->type_name("NAME");
+    auto* algorithm =
+        backtest->add_option("--algorithm", o.algorithm, "a stored algorithm by name")->type_name("NAME");
     plan->excludes(algorithm);
     kindOption(backtest);
     auto* last = backtest->add_option("--last", o.last, "the newest N periods")
-                     ->check(CLI::Range(int64_t{1}, INT64_MAX));
-    auto* from = backtest->add_option("--from", o.from, "first date (YYYY-MM-DD [HH:MM:SS])");
-    auto* to = backtest->add_option("--to", o.to, "last date (YYYY-MM-DD [HH:MM:SS])");
+                     ->type_name("N")
+                     ->check(Between(int64_t{1}, INT64_MAX));
+    auto* from =
+        backtest->add_option("--from", o.from, "first date (YYYY-MM-DD [HH:MM:SS])")->type_name("DATE");
+    auto* to = backtest->add_option("--to", o.to, "last date (YYYY-MM-DD [HH:MM:SS])")->type_name("DATE");
     last->excludes(from)->excludes(to);
     from->needs(to);
     to->needs(from);
-    backtest->add_option("--window", o.window, "periods of the rolling accuracy")
-        ->check(CLI::Range(1, 100000))
+    backtest->add_option("--window", o.window, "periods of the rolling accuracy, 1 to 100000")
+        ->type_name("N")
+        ->check(Between(1, 100000))
         ->capture_default_str();
-    backtest->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)");
+    backtest->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)")
+        ->type_name("FILE");
     backtest->callback([&] {
+        // A misuse like any other missing option: status 2, before anything is opened.
+        if (o.plan.empty() && o.algorithm.empty()) throw CLI::RequiredError("--plan or --algorithm");
         action = [&] {
-            if (o.plan.empty() && o.algorithm.empty())
-                throw Failure{"请用 --plan 或 --algorithm 指定回测对象"};
             const PredictionKind kind = *KindNamed(o.kind);
             const PlanLists plans = LoadPlanLists(SettingsOf(env));
             const std::vector<CustomAlgorithm> algorithms =
@@ -335,12 +367,17 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
 
     CLI::App* significance = app.add_subcommand(
         "significance", "every plan and stored algorithm against chance for one play type, as 【统计检验】");
-    significance->add_option("--game", o.game, "the game (0 or 1)")->required()->check(CLI::Range(0, 1));
+    significance->add_option("--game", o.game, "the game (0 or 1)")
+        ->type_name("GAME")
+        ->required()
+        ->check(Between(0, 1));
     kindOption(significance);
     significance->add_option("--window", o.window, "periods counted (as 组合框21)")
+        ->type_name("N")
         ->check(CLI::IsMember({20, 30, 40, 50, 60, 70, 80, 90, 100}))
         ->capture_default_str();
-    significance->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)");
+    significance->add_option("--store-file", o.storePath, "the algorithm store (default: the window's)")
+        ->type_name("FILE");
     significance->callback([&] {
         action = [&] {
             const PredictionKind kind = *KindNamed(o.kind);
@@ -352,21 +389,6 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
         };
     });
 }
-
-// --verbose: the log's lines on standard error.
-class StderrLog final : public LogSink {
-public:
-    explicit StderrLog(std::ostream& err) : err_(err) {}
-    void Write(LogLevel level, std::string_view category, std::string_view message) override {
-        static constexpr const char* kLevels[] = {"DEBUG", "INFO", "WARN", "ERROR"};
-        const std::lock_guard<std::mutex> hold(mutex_);
-        err_ << kLevels[static_cast<int>(level)] << " " << category << ": " << message << "\n";
-    }
-
-private:
-    std::ostream& err_;
-    std::mutex mutex_;
-};
 
 }  // namespace
 
@@ -384,8 +406,10 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     app.fallthrough();
     Options o;
     app.add_option("--archive", o.archivePath,
-                   "the draw archive (default: the user's data folder's archive.sqlite)");
+                   "the draw archive (default: the user's data folder's archive.sqlite)")
+        ->type_name("PATH");
     app.add_option("--format", o.format, "how results are printed")
+        ->type_name("FORMAT")
         ->check(CLI::IsMember({"table", "csv", "json"}))
         ->capture_default_str();
     app.add_flag("--verbose", o.verbose, "write the log to standard error too");
@@ -408,13 +432,21 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         return 2;
     }
     if (!action) return 0;
-    if (o.verbose) SetLogSink(std::make_shared<StderrLog>(err));
+    const bool logging = o.verbose || o.fileLog;
+    if (logging) {
+        const std::filesystem::path folder = !o.fileLog               ? std::filesystem::path()
+                                             : !env.logFolder.empty() ? env.logFolder
+                                                                      : DefaultLogFolder();
+        SetLogSink(std::make_shared<LogFileSink>(
+            folder, kLogFileCap, [&err](std::string_view notice) { err << notice; }, kProgram,
+            o.verbose ? &err : nullptr));
+    }
     struct SinkReset {
         bool on;
         ~SinkReset() {
             if (on) SetLogSink(nullptr);
         }
-    } sinkReset{o.verbose};
+    } sinkReset{logging};
     try {
         action();
     } catch (const Failure& f) {

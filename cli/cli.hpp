@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -26,6 +27,9 @@ struct Environment {
     const std::atomic<bool>* stop = nullptr;
     // Waits until a moment or until stop is set; empty: the real clock's wait, waking to stop.
     std::function<void(std::chrono::system_clock::time_point)> waitUntil;
+    // The folder of the program's log file, which collect writes; empty: the window's
+    // ($XDG_STATE_HOME/Qivra28).
+    std::filesystem::path logFolder;
     // Standard error is a terminal: long commands show their progress there.
     bool progressOnErr = false;
 };

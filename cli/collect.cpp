@@ -36,10 +36,15 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
     DrawArchive::Opening opening = DrawArchive::Open(setup.archivePath, setup.now, setup.settings.feedZone);
     if (!opening.archive) {
         err << "qivra28-cli: 存档无法打开：" << opening.report.Message() << "\n";
+        Log(LogLevel::Error, kLogCollect,
+            "archive cannot be opened: " + LogSafe(setup.archivePath.string()) + ": " +
+                LogSafe(opening.report.Message()));
         return 1;
     }
-    if (const std::string told = opening.report.Message(); !told.empty())
+    if (const std::string told = opening.report.Message(); !told.empty()) {
         err << "qivra28-cli: " << told << "\n";
+        LogWarning(kLogCollect, LogSafe(told));
+    }
     DrawArchive& archive = *opening.archive;
     LogInfo(kLogCollect, "collecting into " + LogSafe(archive.path().string()));
 

@@ -1,7 +1,10 @@
 #include "core/command_line.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "core/version.hpp"
@@ -20,17 +23,79 @@ std::vector<CommandLineOption> AllOptions(const CommandLineSpec& form) {
     return all;
 }
 
-const CommandLineOption* FindLong(const std::vector<CommandLineOption>& all, std::string_view name) {
-    const auto it =
-        std::find_if(all.begin(), all.end(), [&](const CommandLineOption& o) { return o.name == name; });
-    return it == all.end() ? nullptr : &*it;
-}
+bool IsSwitch(const CLI::Option& option) { return option.get_items_expected_max() == 0; }
 
-const CommandLineOption* FindShort(const std::vector<CommandLineOption>& all, char name) {
-    const auto it = std::find_if(all.begin(), all.end(), [&](const CommandLineOption& o) {
-        return o.shortName != 0 && o.shortName == name;
-    });
-    return it == all.end() ? nullptr : &*it;
+// The GNU layout users of these programs know from every other tool: one aligned line per
+// option, "--name=VALUE", the help and version lines last.
+class GnuHelp final : public CLI::FormatterBase {
+public:
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+        const std::vector<const CLI::Option*> options = app->get_options();
+        std::vector<std::string> lefts;
+        size_t width = 0;
+        for (const CLI::Option* o : options) {
+            const std::vector<std::string>& shorts = o->get_snames();
+            std::string left = shorts.empty() ? std::string(6, ' ') : "  -" + shorts.front() + ", ";
+            left += "--" + o->get_lnames().front();
+            if (!IsSwitch(*o)) left += "=" + o->get_type_name();
+            width = std::max(width, left.size());
+            lefts.push_back(std::move(left));
+        }
+        std::ostringstream text;
+        text << "Usage: " << app->get_name() << " [OPTION]...\n";
+        if (!app->get_description().empty()) text << app->get_description() << "\n";
+        text << "\n";
+        for (size_t i = 0; i < options.size(); ++i) {
+            text << lefts[i] << std::string(width - lefts[i].size() + 2, ' ') << options[i]->get_description()
+                 << "\n";
+        }
+        if (!app->get_footer().empty()) text << "\n" << app->get_footer() << "\n";
+        return text.str();
+    }
+};
+
+struct Parser {
+    std::unique_ptr<CLI::App> app;
+    std::vector<std::pair<CLI::Option*, CommandLineOption>> options;  // in the form's order
+
+    const CommandLineOption* Named(std::string_view word) const {
+        for (const auto& [option, form] : options) {
+            if (word == "--" + form.name || (form.shortName != 0 && word == std::string{'-', form.shortName}))
+                return &form;
+        }
+        return nullptr;
+    }
+    const CommandLineOption* ValueShort(char name) const {
+        for (const auto& [option, form] : options) {
+            if (form.shortName == name && !form.valueName.empty()) return &form;
+        }
+        return nullptr;
+    }
+};
+
+Parser MakeParser(const CommandLineSpec& form) {
+    Parser parser;
+    parser.app = std::make_unique<CLI::App>(form.summary, form.program);
+    CLI::App& app = *parser.app;
+    // Help and version are plain switches here, so that a mistake anywhere on the line is told
+    // before either is answered.
+    app.set_help_flag();
+    app.allow_extras();
+    app.formatter(std::make_shared<GnuHelp>());
+    if (form.passOthers) app.footer(form.othersNote);
+    for (const CommandLineOption& o : AllOptions(form)) {
+        const std::string names =
+            (o.shortName != 0 ? std::string{'-', o.shortName, ','} : std::string()) + "--" + o.name;
+        CLI::Option* option = nullptr;
+        if (o.valueName.empty()) {
+            option = app.add_flag(names)->disable_flag_override();
+        } else {
+            option = app.add_option(names)->type_name(o.valueName);
+        }
+        option->description(o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        parser.options.emplace_back(option, o);
+    }
+    return parser;
 }
 
 }  // namespace
@@ -46,27 +111,7 @@ std::optional<std::string> CommandLine::Value(std::string_view name) const {
     return std::nullopt;
 }
 
-std::string CommandLineHelp(const CommandLineSpec& form) {
-    const std::vector<CommandLineOption> all = AllOptions(form);
-    std::vector<std::string> lefts;
-    size_t width = 0;
-    for (const CommandLineOption& o : all) {
-        std::string left = o.shortName != 0 ? std::string("  -") + o.shortName + ", " : std::string(6, ' ');
-        left += "--" + o.name;
-        if (!o.valueName.empty()) left += "=" + o.valueName;
-        width = std::max(width, left.size());
-        lefts.push_back(std::move(left));
-    }
-    std::ostringstream text;
-    text << "Usage: " << form.program << " [OPTION]...\n";
-    if (!form.summary.empty()) text << form.summary << "\n";
-    text << "\n";
-    for (size_t i = 0; i < all.size(); ++i) {
-        text << lefts[i] << std::string(width - lefts[i].size() + 2, ' ') << all[i].help << "\n";
-    }
-    if (form.passOthers && !form.othersNote.empty()) text << "\n" << form.othersNote << "\n";
-    return text.str();
-}
+std::string CommandLineHelp(const CommandLineSpec& form) { return MakeParser(form).app->help(); }
 
 std::string CommandLineVersion(std::string_view program) {
     return std::string(program) + " (Qivra28) " + std::string(kProgramVersion) + "\n";
@@ -74,7 +119,7 @@ std::string CommandLineVersion(std::string_view program) {
 
 CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* const* argv,
                              std::ostream& out, std::ostream& err) {
-    const std::vector<CommandLineOption> all = AllOptions(form);
+    Parser parser = MakeParser(form);
     CommandLine line;
     const auto fail = [&](const std::string& message) {
         err << form.program << ": " << message << "\n"
@@ -82,62 +127,81 @@ CommandLine ParseCommandLine(const CommandLineSpec& form, int argc, const char* 
         line.exitStatus = 2;
         return line;
     };
+
+    std::vector<std::string> words;
     bool optionsEnded = false;
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
-        const std::string_view arg = argv[i];
-        const CommandLineOption* option = nullptr;
-        std::optional<std::string> attached;  // the value written into the same word
-        std::string shown;                    // the option as the user wrote it, for messages
-        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-            if (form.passOthers) continue;
-            return fail("unexpected argument '" + std::string(arg) + "'");
+        const std::string word = argv[i];
+        if (!optionsEnded && word == "--") optionsEnded = true;
+        if (!optionsEnded && form.passOthers && word.size() > 2 && word[0] == '-' && word[1] != '-' &&
+            parser.ValueShort(word[1]) == nullptr) {
+            continue;  // Qt's -platform, -reverse, ...: QApplication reads them from argv itself
         }
-        if (arg == "--") {
-            optionsEnded = true;
+        // CLI11 reads an empty "--name=" as no value at all and would take the next word.
+        if (!optionsEnded && word.starts_with("--") && word.ends_with('=')) {
+            const CommandLineOption* named = parser.Named(word.substr(0, word.size() - 1));
+            if (named != nullptr && !named->valueName.empty()) {
+                words.push_back(word.substr(0, word.size() - 1));
+                words.emplace_back();
+                continue;
+            }
+        }
+        words.push_back(word);
+    }
+
+    std::optional<std::string> thrown;
+    try {
+        std::vector<std::string> reversed(words.rbegin(), words.rend());
+        parser.app->parse(reversed);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // Only the last word can lack its value: every option takes the next word whatever it is.
+        const std::string what = e.what();
+        const size_t override = what.find(" was given a disallowed flag override");
+        const CommandLineOption* last = words.empty() ? nullptr : parser.Named(words.back());
+        if (override != std::string::npos) {
+            thrown = "option '--" + what.substr(0, override) + "' doesn't allow an argument";
+        } else if (last != nullptr && !last->valueName.empty()) {
+            thrown = "option '" + words.back() + "' requires an argument";
+        } else {
+            thrown = what;
+        }
+    } catch (const CLI::ParseError& e) {
+        thrown = e.what();
+    }
+
+    // What CLI11 left over precedes anything it threw at: the first mistake as written is told.
+    bool operands = false;
+    for (const std::string& word : parser.app->remaining()) {
+        if (!operands && word == "--") {
+            operands = true;
             continue;
         }
-        if (arg.starts_with("--")) {
-            const size_t eq = arg.find('=');
-            const std::string_view name =
-                arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
-            shown = "--" + std::string(name);
-            option = FindLong(all, name);
-            if (option == nullptr) return fail("unrecognized option '" + shown + "'");
-            if (eq != std::string_view::npos) {
-                if (option->valueName.empty())
-                    return fail("option '" + shown + "' doesn't allow an argument");
-                attached = std::string(arg.substr(eq + 1));
-            }
-        } else {
-            // -x, or -xVALUE for an option that takes a value.
-            option = FindShort(all, arg[1]);
-            if (option == nullptr || (arg.size() > 2 && option->valueName.empty())) {
-                if (form.passOthers) continue;
-                return fail("invalid option -- '" + std::string(arg.substr(1)) + "'");
-            }
-            shown = std::string(arg.substr(0, 2));
-            if (arg.size() > 2) attached = std::string(arg.substr(2));
-        }
+        const bool option = !operands && word.size() > 1 && word[0] == '-';
+        const bool longOption = option && word[1] == '-';
+        if (form.passOthers && !longOption) continue;
+        if (longOption) return fail("unrecognized option '" + word.substr(0, word.find('=')) + "'");
+        if (option) return fail("invalid option -- '" + word.substr(1) + "'");
+        return fail("unexpected argument '" + word + "'");
+    }
+    if (thrown) return fail(*thrown);
 
-        if (option->name == kHelp.name) {
-            out << CommandLineHelp(form);
+    std::map<const CLI::Option*, size_t> taken;
+    for (const CLI::Option* option : parser.app->parse_order()) {
+        const auto entry = std::find_if(parser.options.begin(), parser.options.end(),
+                                        [&](const auto& o) { return o.first == option; });
+        const CommandLineOption& o = entry->second;
+        if (o.name == kHelp.name) {
+            out << parser.app->help();
             line.exitStatus = 0;
             return line;
         }
-        if (option->name == kVersion.name) {
+        if (o.name == kVersion.name) {
             out << CommandLineVersion(form.program);
             line.exitStatus = 0;
             return line;
         }
-        if (option->valueName.empty()) {
-            line.given.emplace_back(option->name, std::string());
-        } else if (attached) {
-            line.given.emplace_back(option->name, *attached);
-        } else if (i + 1 < argc && argv[i + 1] != nullptr) {
-            line.given.emplace_back(option->name, argv[++i]);
-        } else {
-            return fail("option '" + shown + "' requires an argument");
-        }
+        const size_t at = taken[option]++;
+        line.given.emplace_back(o.name, o.valueName.empty() ? std::string() : option->results().at(at));
     }
     return line;
 }

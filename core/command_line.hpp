@@ -1,6 +1,7 @@
 #pragma once
-// GNU-style command lines for both executables: --help, --version, --name=value or --name value,
-// read before anything else starts, so that both answer without a display or a free port.
+// GNU-style command lines for the window and the service, read by CLI11 as qivra28-cli's are:
+// --help, --version, --name=value or --name value, read before anything else starts, so that
+// both answer without a display or a free port.
 
 #include <optional>
 #include <ostream>

@@ -77,7 +77,9 @@ TEST_F(CliTest, HelpVersionAndMisuse) {
                                                    {"archive", "import"},
                                                    {"archive", "info", "--game", "2"},
                                                    {"--format", "xml", "archive", "info"},
-                                                   {"archive", "info", "--bogus"}}) {
+                                                   {"archive", "info", "--bogus"},
+                                                   {"backtest", "--game", "0"},  // no plan or algorithm
+                                                   {"significance", "--game", "0", "--window", "25"}}) {
         const Result r = Cli(misuse);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_TRUE(r.out.empty());

@@ -1,5 +1,6 @@
 // collect against the local results service over a simulated day: every draw of both games is
-// archived without a gap, whatever the window did, and a stop ends it at once.
+// archived without a gap, whatever the window did, what it did is in the program's log, and a
+// stop ends it at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +21,7 @@
 #include "deploy/stored_texts.hpp"
 #include "net/string_cipher.hpp"
 #include "service/draw_schedule.hpp"
+#include "service/fault_plan.hpp"
 #include "service/results_service.hpp"
 
 namespace qivra::cli {
@@ -40,6 +44,7 @@ protected:
         env_.settings = settings;
         env_.now = [this] { return system_clock::time_point{system_clock::duration{now_.load()}}; };
         env_.stop = &stop_;
+        env_.logFolder = dir_ / "state";
     }
     void TearDown() override {
         service_.Stop();
@@ -47,6 +52,10 @@ protected:
         fs::remove_all(dir_, ec);
     }
     void SetNow(system_clock::time_point t) { now_ = t.time_since_epoch().count(); }
+    static std::string ReadAll(const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     int Collect(std::ostringstream& out, std::ostringstream& err) {
         const char* argv[] = {"qivra28-cli", "--format", "csv", "collect"};
@@ -94,6 +103,44 @@ TEST_F(CollectTest, ADayOfBothGamesLeavesNoGap) {
     EXPECT_NE(out.str().find("fetches,failed_fetches,inserted,conflicts"), std::string::npos);
 }
 
+TEST_F(CollectTest, FetchesMergesAndFailuresGoToTheProgramsLog) {
+    const system_clock::time_point start{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12}};
+    SetNow(start);
+    FaultPlan garbage;
+    garbage.status = 500;
+    service_.SetFault(1, garbage);
+    env_.waitUntil = [&](system_clock::time_point until) {
+        if (until > env_.now()) SetNow(until);
+        if (env_.now() >= start + std::chrono::minutes(30)) stop_ = true;
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(Collect(out, err), 0) << err.str();
+    EXPECT_EQ(err.str(), "") << "without --verbose the log stays in its file";
+
+    const std::string log = ReadAll(dir_ / "state" / "qivra28.log");
+    const std::string host = R"(http://127\.0\.0\.1:)" + std::to_string(service_.Port());
+    for (const std::string& line : std::vector<std::string>{
+             R"(INFO  qivra\.collect: collecting into \S+archive\.sqlite)",
+             R"(INFO  qivra\.net: GET )" + host + R"(/\S+: HTTP 200, \d+ bytes, \d+ ms)",
+             R"(INFO  qivra\.collect: game 0: [1-9]\d* new, 0 new conflicts)",
+             R"(WARN  qivra\.net: GET )" + host + R"(/\S+: .*HTTP 500.*)",
+             R"(WARN  qivra\.collect: game 1: no readable feed; retrying)",
+             R"(INFO  qivra\.collect: collecting ended)",
+         }) {
+        EXPECT_TRUE(std::regex_search(log, std::regex(R"((^|\n)\d{4}-\d\d-\d\d [^\n]* )" + line + "\n")))
+            << line << "\n"
+            << log;
+    }
+
+    // --verbose: the same lines on standard error as well.
+    stop_ = false;
+    SetNow(start);
+    const char* argv[] = {"qivra28-cli", "--verbose", "collect"};
+    std::ostringstream out2, err2;
+    ASSERT_EQ(qivra::cli::Run(3, argv, out2, err2, env_), 0);
+    EXPECT_NE(err2.str().find("INFO  qivra.collect: collecting ended\n"), std::string::npos) << err2.str();
+}
+
 TEST_F(CollectTest, AStopEndsItAtOnceAndAnUnopenableArchiveFails) {
     SetNow(system_clock::time_point{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12}});
     stop_ = true;
@@ -107,6 +154,8 @@ TEST_F(CollectTest, AStopEndsItAtOnceAndAnUnopenableArchiveFails) {
     std::ostringstream out2, err2;
     EXPECT_EQ(Collect(out2, err2), 1);
     EXPECT_TRUE(out2.str().empty());
+    const std::string log = ReadAll(dir_ / "state" / "qivra28.log");
+    EXPECT_NE(log.find("ERROR qivra.collect: archive cannot be opened: "), std::string::npos) << log;
 }
 
 // The executable: SIGTERM and SIGINT end it within a second, status 0.
@@ -119,6 +168,7 @@ TEST_F(CollectTest, TheSignalsEndTheExecutableCleanly) {
             // Nothing answers the build's own service address here: it waits to retry.
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
+            ::setenv("XDG_STATE_HOME", dir_.c_str(), 1);
             ::execl(QIVRA_CLI_EXECUTABLE, "qivra28-cli", "--archive", env_.defaultArchivePath.c_str(),
                     "collect", static_cast<char*>(nullptr));
             ::_exit(127);
@@ -135,6 +185,10 @@ TEST_F(CollectTest, TheSignalsEndTheExecutableCleanly) {
         ASSERT_EQ(done, pid) << "still running after a stop";
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
+        // It ended as it would at a draw's wait, and said so in the window's log file.
+        const std::string log = ReadAll(dir_ / "Qivra28" / "qivra28.log");
+        EXPECT_NE(log.find("qivra.collect: collecting ended\n"), std::string::npos) << log;
+        fs::remove(dir_ / "Qivra28" / "qivra28.log");
     }
 }
 

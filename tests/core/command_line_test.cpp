@@ -98,6 +98,10 @@ TEST(CommandLine, MistakesEndWithStatusTwoAndAHintOnStderr) {
         {{"stray"}, "srv: unexpected argument 'stray'\n"},
         {{"--", "--help"}, "srv: unexpected argument '--help'\n"},
         {{"--bogus", "--help"}, "srv: unrecognized option '--bogus'\n"},
+        // The first mistake as written is told, whatever follows it.
+        {{"--bogus", "--port"}, "srv: unrecognized option '--bogus'\n"},
+        {{"--quiet=yes", "--port"}, "srv: option '--quiet' doesn't allow an argument\n"},
+        {{"-q", "--port=1", "-p"}, "srv: option '-p' requires an argument\n"},
     };
     for (const Case& c : cases) {
         const Parsed run = Parse(ServerSpec(), c.args);
