@@ -35,6 +35,12 @@ std::optional<std::string> RangeEnd(const std::string& typed, bool start) {
     return NormalizeDateTime(t + (start ? " 00:00:00" : " 23:59:59"));
 }
 
+// Carries a call from a worker to the user-interface thread.
+void PostToUi(std::function<void()> call) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
 RollingSeries ToSeries(const RollingFigures& f) {
     auto points = [](const std::vector<ChartPoint>& in) {
         std::vector<QPointF> out;
@@ -51,8 +57,9 @@ BacktestPage::BacktestPage(BacktestPageView view, BacktestPageHost host)
     : view_(view), host_(std::move(host)) {}
 
 BacktestPage::~BacktestPage() {
-    // Cancelled and joined here; what it already posted finds the page gone and drops.
+    // Cancelled and joined here; what they already posted finds the page gone and drops.
     worker_.Stop();
+    facts_.Stop();
     delete dialog_.data();
 }
 
@@ -124,14 +131,33 @@ std::optional<BacktestSubject> BacktestPage::SubjectAt(int row, PredictionKind k
 
 void BacktestPage::ShowArchiveInfo() {
     ArchiveKeeper* keeper = host_.archive();
+    gameSummaries_.clear();
     if (!keeper || !keeper->Archive()) {
-        view_.archiveInfo->SetCaption(ToQString("开奖存档未能打开，回测不可用"));
+        archiveHeader_ = "开奖存档未能打开，回测不可用";
+        ShowArchiveText();
         return;
     }
-    std::string text = "存档：" + keeper->Path().string();
+    archiveHeader_ = "存档：" + keeper->Path().string();
     for (const GameInfo& g : kGames)
-        text +=
-            "\n" + ArchiveSummaryText(std::string(g.name), keeper->Archive()->Summary(GameNumber(g.index)));
+        gameSummaries_.push_back(
+            ArchiveSummaryText(std::string(g.name), keeper->Archive()->Summary(GameNumber(g.index))));
+    ShowArchiveText();
+    QPointer<BacktestPage> self(this);
+    facts_.Request(keeper->Path(), [self](std::vector<std::string> lines) {
+        PostToUi([self, lines = std::move(lines)]() mutable {
+            if (!self) return;
+            self->fairness_ = std::move(lines);
+            self->ShowArchiveText();
+        });
+    });
+}
+
+void BacktestPage::ShowArchiveText() {
+    std::string text = archiveHeader_;
+    for (size_t g = 0; g < gameSummaries_.size(); ++g) {
+        text += "\n" + gameSummaries_[g];
+        if (g < fairness_.size() && !fairness_[g].empty()) text += "\n  " + fairness_[g];
+    }
     view_.archiveInfo->SetCaption(ToQString(text));
 }
 
@@ -198,20 +224,16 @@ void BacktestPage::StartBacktest() {
     QPointer<BacktestPage> self(this);
     // Progress and the end come from the worker; each is carried to the user-interface thread
     // and dropped there when the page has gone.
-    auto post = [](std::function<void()> call) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
-    };
     const bool started = worker_.Start(
         std::move(request),
-        [self, post](int64_t done, int64_t total) {
-            post([self, done, total] {
+        [self](int64_t done, int64_t total) {
+            PostToUi([self, done, total] {
                 if (self) self->ShowProgress(done, total);
             });
         },
-        [self, post, name](BacktestOutcome outcome) {
+        [self, name](BacktestOutcome outcome) {
             auto shared = std::make_shared<BacktestOutcome>(std::move(outcome));
-            post([self, shared, name] {
+            PostToUi([self, shared, name] {
                 if (self) self->FinishBacktest(std::move(*shared), name);
             });
         });
@@ -244,6 +266,8 @@ void BacktestPage::FinishBacktest(BacktestOutcome outcome, const std::string& su
         view_.charts->ShowRolling(ToSeries(f.rolling),
                                   ToQString("滚动正确率（窗口 " + std::to_string(f.window) + " 期）"));
         view_.charts->ShowSums(f.sumFrequency, f.sumChance);
+        // The page shows no period's forecast: only what the chart plots and the figures stay.
+        std::vector<uint8_t>().swap(outcome.figures.result.predictedSums);
     }
     last_ = std::move(outcome);
     Q_EMIT backtestFinished();

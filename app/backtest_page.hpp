@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_facts_worker.hpp"
 #include "app/backtest_worker.hpp"
 #include "archive/backtest_figures.hpp"
 #include "custom/algorithm_store.hpp"
@@ -62,6 +63,7 @@ public:
     // The page came into sight (or the lists it offers may have changed): subjects, game and
     // the archive's facts are shown afresh.
     void ShowPage();
+    // The archive's summary at once; its fairness lines when the facts worker has read them.
     void ShowArchiveInfo();
 
     void StartBacktest();
@@ -95,6 +97,7 @@ private:
     void ShowProgress(int64_t done, int64_t total);
     void FinishBacktest(BacktestOutcome outcome, const std::string& subjectName);
     void SetRunning(bool running);
+    void ShowArchiveText();
     void Tell(const std::string& text);
     QFileDialog* MakeDialog(bool save);
 
@@ -103,6 +106,10 @@ private:
     BacktestChoices choices_;
     std::vector<SubjectRef> subjects_;
     BacktestWorker worker_;
+    ArchiveFactsWorker facts_;
+    std::string archiveHeader_;               // 存档：path, or why there is no archive
+    std::vector<std::string> gameSummaries_;  // by game number; empty without an archive
+    std::vector<std::string> fairness_;       // by game number, as last read
     bool running_ = false;
     std::optional<BacktestOutcome> last_;
     QPointer<QFileDialog> dialog_;

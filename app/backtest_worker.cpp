@@ -1,5 +1,9 @@
 #include "app/backtest_worker.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/log.hpp"
 
 namespace qivra {
@@ -20,6 +24,11 @@ bool BacktestWorker::Start(BacktestRequest request, Progress progress, Done done
         [this, request = std::move(request), progress = std::move(progress), done = std::move(done)] {
             LogInfo(kLogWorker, "backtest worker started: game " + std::to_string(request.game));
             BacktestOutcome outcome = RunBacktestJob(request, cancel_, progress);
+#if defined(__GLIBC__)
+            // The job's draws, histories and band were freed on this thread, whose arena keeps
+            // them otherwise: tens of MiB after a long range, more with each run.
+            malloc_trim(0);
+#endif
             LogInfo(kLogWorker,
                     "backtest worker ended: " + (!outcome.error.empty() ? "failed, " + LogSafe(outcome.error)
                                                  : outcome.cancelled    ? "cancelled"

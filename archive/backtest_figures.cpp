@@ -4,26 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "stats/band.hpp"
+#include "stats/fairness.hpp"
 #include "stats/hit_chance.hpp"
 
 namespace qivra {
 namespace {
 
-constexpr double kZ95 = 1.959963984540054;
-
 std::string Fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
-}
-
-std::string PValueText(double p) {
-    if (p < 1e-4) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2e", p);
-        return buf;
-    }
-    return Fixed(p, 4);
 }
 
 }  // namespace
@@ -77,9 +68,16 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
     std::vector<double>().swap(f.significance.chances);  // the page has no use for a copy per period
     std::vector<JudgedPeriod>().swap(newestFirst);
 
-    // Rolling sums over the judged periods.
+    // The band holds for the whole line at once: from the judged periods' own chances, seeded so
+    // that the same backtest always draws the same band.
     const size_t w = static_cast<size_t>(f.window);
     if (judged.size() >= w) {
+        std::vector<double> chances(judged.size());
+        std::transform(judged.begin(), judged.end(), chances.begin(),
+                       [](const JudgedPeriod& p) { return p.chance; });
+        const RollingBand band = SimultaneousBand(chances, f.window);
+        std::vector<double>().swap(chances);
+        f.rolling.bandMultiplier = band.multiplier;
         // Only the points ThinPoints would keep are made: a long range never holds its whole
         // rolling line in memory.
         const size_t n = judged.size() - w + 1;
@@ -90,28 +88,18 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
         all.baseline.reserve(kept);
         all.bandLow.reserve(kept);
         all.bandHigh.reserve(kept);
-        double hits = 0, mean = 0, variance = 0;
+        double hits = 0;
         for (size_t i = 0; i < judged.size(); ++i) {
-            const JudgedPeriod& in = judged[i];
-            hits += in.hit ? 1 : 0;
-            mean += in.chance;
-            variance += in.chance * (1 - in.chance);
-            if (i >= w) {
-                const JudgedPeriod& out = judged[i - w];
-                hits -= out.hit ? 1 : 0;
-                mean -= out.chance;
-                variance -= out.chance * (1 - out.chance);
-            }
+            hits += judged[i].hit ? 1 : 0;
+            if (i >= w) hits -= judged[i - w].hit ? 1 : 0;
             if (i + 1 < w) continue;
             const size_t point = i + 1 - w;
             if (point % step != 0 && point != n - 1) continue;
             const double x = static_cast<double>(periods[i]);
-            const double base = mean / static_cast<double>(w);
-            const double spread = kZ95 * std::sqrt(std::max(variance, 0.0)) / static_cast<double>(w);
             all.accuracy.push_back({x, hits / static_cast<double>(w)});
-            all.baseline.push_back({x, base});
-            all.bandLow.push_back({x, std::max(0.0, base - spread)});
-            all.bandHigh.push_back({x, std::min(1.0, base + spread)});
+            all.baseline.push_back({x, band.expected[point]});
+            all.bandLow.push_back({x, band.low[point]});
+            all.bandHigh.push_back({x, band.high[point]});
         }
     }
 
@@ -137,7 +125,7 @@ std::string BacktestResultText(const std::string& subjectName, const BacktestFig
     text += "缺期跳过：" + std::to_string(r.skippedGap) + "  存档开头跳过：" +
             std::to_string(r.skippedStart) + "\n";
     text += "随机基准：" + Fixed(s.ChanceRate() * 100, 2) + "%（期望 " + Fixed(s.expectedHits, 1) +
-            " 中）  p值：" + PValueText(s.pValue);
+            " 中）  p值：" + TailText(s.pValue);
     return text;
 }
 
@@ -146,6 +134,18 @@ std::string ArchiveSummaryText(const std::string& gameName, const GameSummary& s
     return gameName + "：" + std::to_string(s.draws) + " 期，第 " + std::to_string(s.firstPeriod) + " 期（" +
            s.firstDrawnAt + "）至第 " + std::to_string(s.lastPeriod) + " 期（" + s.lastDrawnAt + "），冲突 " +
            std::to_string(s.conflicts) + "，缺期 " + std::to_string(s.missing);
+}
+
+std::string FairnessText(const DrawTally& tally) {
+    if (tally.draws < kFairnessMinDraws)
+        return "和值与数字分布检验：存档仅 " + std::to_string(tally.draws) + " 期，满 " +
+               std::to_string(kFairnessMinDraws) + " 期后检验";
+    auto line = [](const char* what, const FitTest& fit) {
+        return std::string(what) + "：χ²=" + Fixed(fit.statistic, 1) + "，自由度" +
+               std::to_string(fit.degreesOfFreedom) + "，p=" + TailText(fit.pValue);
+    };
+    return line("和值分布检验", SumFairness(tally.sums)) + "；" +
+           line("数字分布检验", DigitFairness(tally.digits));
 }
 
 }  // namespace qivra

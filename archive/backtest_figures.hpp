@@ -27,8 +27,11 @@ struct ChartPoint {
 struct RollingFigures {
     std::vector<ChartPoint> accuracy;  // hits over the last `window` judged periods, at each period
     std::vector<ChartPoint> baseline;  // the mean chance of those periods
-    std::vector<ChartPoint> bandLow;   // baseline -/+ 1.96 standard deviations of the window's rate
+    // The band a fair line stays inside along its whole length with a chance of 95 %:
+    // baseline -/+ bandMultiplier standard deviations of the window's rate.
+    std::vector<ChartPoint> bandLow;
     std::vector<ChartPoint> bandHigh;
+    double bandMultiplier = 0;
 };
 
 struct BacktestFigures {
@@ -54,5 +57,14 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
 std::string BacktestResultText(const std::string& subjectName, const BacktestFigures& figures);
 // One game's line of archive facts.
 std::string ArchiveSummaryText(const std::string& gameName, const GameSummary& summary);
+
+// Below this many draws the sums' rarest cells (0 and 27, a chance of 1/1000 each) expect
+// fewer than one draw and the chi-square's p-value would mislead.
+inline constexpr int64_t kFairnessMinDraws = 1000;
+
+// Is the game fair? The archive's sums and digits against their exact chances, as one line:
+// "和值分布检验：χ²=31.2，自由度27，p=0.2632；数字分布检验：χ²=8.1，自由度9，p=0.5234", or
+// what is missing for it when there are too few draws.
+std::string FairnessText(const DrawTally& tally);
 
 }  // namespace qivra

@@ -1,5 +1,7 @@
 #include "archive/backtest_job.hpp"
 
+#include "core/games.hpp"
+
 namespace qivra {
 
 BacktestOutcome RunBacktestJob(const BacktestRequest& request, const std::atomic<bool>& cancel,
@@ -27,6 +29,15 @@ BacktestOutcome RunBacktestJob(const BacktestRequest& request, const std::atomic
     outcome.figures =
         ComputeBacktestFigures(draws, request.subject, std::move(run.results.front()), request.window);
     return outcome;
+}
+
+std::vector<std::string> ArchiveFairnessTexts(const DrawArchive& archive) {
+    std::vector<std::string> texts;
+    for (const GameInfo& g : kGames) {
+        const DrawTally tally = archive.Tally(GameNumber(g.index));
+        texts.push_back(tally.draws > 0 ? FairnessText(tally) : std::string());
+    }
+    return texts;
 }
 
 }  // namespace qivra

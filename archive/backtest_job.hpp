@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/backtest.hpp"
 #include "archive/backtest_figures.hpp"
@@ -32,5 +33,9 @@ using BacktestProgress = std::function<void(int64_t done, int64_t total)>;
 
 BacktestOutcome RunBacktestJob(const BacktestRequest& request, const std::atomic<bool>& cancel,
                                const BacktestProgress& progress);
+
+// Each game's FairnessText, by game number; "" for a game without draws. It reads every draw of
+// the archive, so the page asks for it off the user-interface thread.
+std::vector<std::string> ArchiveFairnessTexts(const DrawArchive& archive);
 
 }  // namespace qivra

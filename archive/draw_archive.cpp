@@ -504,6 +504,21 @@ GameSummary DrawArchive::Summary(int game) const {
     return s;
 }
 
+DrawTally DrawArchive::Tally(int game) const {
+    DrawTally t;
+    // At most 1,000 groups come back, however long the archive.
+    Statement q(db_, "SELECT d1, d2, d3, count(*) FROM draws WHERE game = ?1 GROUP BY d1, d2, d3");
+    q.Bind(1, game);
+    while (q.Step() == SQLITE_ROW) {
+        const int64_t n = q.Int(3);
+        const std::array<int64_t, 3> digits = {q.Int(0), q.Int(1), q.Int(2)};
+        t.draws += n;
+        for (const int64_t d : digits) t.digits[static_cast<size_t>(std::clamp<int64_t>(d, 0, 9))] += n;
+        t.sums[static_cast<size_t>(std::clamp<int64_t>(digits[0] + digits[1] + digits[2], 0, 27))] += n;
+    }
+    return t;
+}
+
 std::vector<PeriodGap> DrawArchive::Gaps(int game, size_t limit) const {
     std::vector<PeriodGap> gaps;
     Statement q(

@@ -3,6 +3,7 @@
 // SQLite file beside the cookie store. Merges run in one transaction each; a period already
 // archived is never overwritten — other digits for it are kept aside as a conflict.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -99,6 +100,13 @@ struct GameSummary {
     int64_t missing = 0;    // periods between the first and the last that are not archived
 };
 
+// How often a game's archived draws gave each sum and each digit (three digits a draw).
+struct DrawTally {
+    int64_t draws = 0;
+    std::array<int64_t, 28> sums{};
+    std::array<int64_t, 10> digits{};
+};
+
 // Missing periods first..last, both included.
 struct PeriodGap {
     int64_t first = 0;
@@ -144,6 +152,7 @@ public:
     MergeResult Merge(int game, const DrawHistory& feed, std::string_view now);
 
     GameSummary Summary(int game) const;
+    DrawTally Tally(int game) const;
     // The first `limit` stretches of missing periods between the game's first and last, oldest first.
     std::vector<PeriodGap> Gaps(int game, size_t limit = 1000) const;
     std::vector<ArchivedConflict> Conflicts(int game) const;

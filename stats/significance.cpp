@@ -405,6 +405,19 @@ std::string TailText(double p) {
     return buf;
 }
 
+std::string FixedTailText(double p, int decimals) {
+    decimals = std::clamp(decimals, 1, 12);
+    if (std::isnan(p)) p = 1;
+    const double smallest = std::pow(10.0, -decimals);
+    char buf[64];
+    if (p < smallest) {
+        std::snprintf(buf, sizeof buf, "<%.*f", decimals, smallest);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, p);
+    }
+    return buf;
+}
+
 RateInterval WilsonInterval(int hits, int periods, double z) {
     if (periods <= 0) return {};
     const double n = periods;

@@ -72,6 +72,9 @@ double PoissonBinomialTailApprox(std::span<const double> chances, int k);
 // A tail for reading: "0.0123", "3.40e-07", "< 1e-300" at or below kSmallestTail, "0" for an
 // impossible outcome. Never "0.00e+00" for one that can happen.
 std::string TailText(double p);
+// A p-value to a fixed number of decimals, as tables and tooltips print it: "0.012", and below
+// the smallest such figure the bound "<0.001" (decimals 3), never "0.000"; 1 when not a number.
+std::string FixedTailText(double p, int decimals);
 
 // 95 % by default (z = 1.96); [0, 1] when there are no periods.
 RateInterval WilsonInterval(int hits, int periods, double z = 1.959963984540054);

@@ -17,7 +17,7 @@ std::string Format(const char* format, double v) {
 }
 
 // The table shows p-values to four places; the tooltips' three would hide what sorting shows.
-std::string TablePValue(double p) { return p < 0.0001 ? "<0.0001" : Format("%.4f", p); }
+std::string TablePValue(double p) { return FixedTailText(p, 4); }
 
 StatsCell Text(const std::string& text) { return {text, std::nullopt}; }
 StatsCell Number(const std::string& text, double key) { return {text, key}; }

@@ -20,11 +20,7 @@ std::string PercentText(double fraction) {
     return Format("%.1f%%", tenths / 10.0);
 }
 
-std::string PValueText(double p) {
-    if (std::isnan(p)) return "1.000";
-    if (p < 0.001) return "<0.001";
-    return Format("%.3f", p);
-}
+std::string PValueText(double p) { return FixedTailText(p, 3); }
 
 int AccuracyOf(const RunSignificance& run) {
     return run.periods > 0 ? static_cast<int>(int64_t{run.hits} * 100 / run.periods) : 0;

@@ -125,7 +125,8 @@ BacktestCharts::BacktestCharts(QChartView* rolling, QChartView* sums, QObject* p
     // The area series draws its two edges but does not own them.
     bandLow_->setParent(band_);
     bandHigh_->setParent(band_);
-    band_->setName(QString::fromUtf8("95%随机区间"));
+    // Named for what it promises: a fair line leaves it anywhere at all with a chance of 5 %.
+    band_->setName(QString::fromUtf8(kSimultaneousBandLegend));
     band_->setColor(QColor(255, 160, 160, 90));
     band_->setBorderColor(Qt::transparent);
     r->addSeries(band_);

@@ -26,9 +26,10 @@ class ClickLabel;
 class TabBox;
 
 inline constexpr char kBacktestPageCaption[] = "回测";
+inline constexpr char kSimultaneousBandLegend[] = "95%同时带（整条线同时成立）";
 
-// Rolling accuracy with its chance baseline and the band the baseline leaves by chance 95 % of
-// the time, each as (period, rate) points.
+// Rolling accuracy with its chance baseline and the band a fair line stays inside along its
+// whole length 95 % of the time, each as (period, rate) points.
 struct RollingSeries {
     std::vector<QPointF> accuracy;
     std::vector<QPointF> baseline;

@@ -23,6 +23,7 @@
 #include "archive/archive_csv.hpp"
 #include "archive/archive_keeper.hpp"
 #include "archive/backtest.hpp"
+#include "archive/backtest_job.hpp"
 #include "cli/cli.hpp"
 #include "net/results_feed.hpp"
 #include "program_fixture.hpp"
@@ -292,6 +293,33 @@ TEST_F(BacktestPageTest, ImportedHistoryIsJudgedAsTheBacktestEngineJudgesIt) {
     EXPECT_EQ(page().LastOutcome()->figures.rangePeriods, static_cast<int64_t>(dayDraws.size()));
     EXPECT_NEAR(static_cast<double>(dayDraws.size()), HistoryDrawCount(game, 1), 1.0);
     EXPECT_EQ(page().LastOutcome()->figures.result.hitFlags, day.results.at(0).hitFlags);
+}
+
+TEST_F(BacktestPageTest, ArchiveLabelTestsTheGamesFairnessAndTheBandSaysWhatItPromises) {
+    const int game = GameNumber(UserChoices{}.game);
+    int days = 1;
+    while (HistoryDrawCount(game, days) < 1100) ++days;
+    const std::string csv = WriteFile("history.csv", HistoryCsv(game, clock_->Now(), kServiceSeed, days));
+    StartAndWaitForFirstRefresh();
+    ShowPage();
+    auto labelHas = [&](const char* text) {
+        return QTest::qWaitFor([&] { return view().archiveInfo->text().contains(QString::fromUtf8(text)); },
+                               30000);
+    };
+    // The feed's draws alone are too few for the test; it is read on the facts worker and
+    // arrives after the summary.
+    EXPECT_TRUE(labelHas("满 1000 期后检验")) << view().archiveInfo->text().toStdString();
+    page().ImportFile(csv);
+    ASSERT_TRUE(labelHas("和值分布检验：χ²=")) << view().archiveInfo->text().toStdString();
+    auto archive = OpenSecondConnection();
+    EXPECT_TRUE(view().archiveInfo->text().contains(
+        QString::fromStdString(ArchiveFairnessTexts(*archive)[static_cast<size_t>(game)])))
+        << view().archiveInfo->text().toStdString();
+
+    bool named = false;
+    for (QAbstractSeries* s : view().charts->Rolling()->chart()->series())
+        if (qobject_cast<QAreaSeries*>(s)) named = s->name() == QString::fromUtf8(kSimultaneousBandLegend);
+    EXPECT_TRUE(named);
 }
 
 TEST_F(BacktestPageTest, CancelStopsTheWorkerAndTheWindowStaysUsable) {

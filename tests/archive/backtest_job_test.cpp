@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 #include "archive_fixture.hpp"
+#include "stats/band.hpp"
+#include "stats/hit_chance.hpp"
 
 namespace qivra::testing {
 namespace {
@@ -98,6 +101,31 @@ TEST_F(BacktestJobTest, FiguresAreTheEnginesVerdictsSeenThroughTheWindow) {
     EXPECT_NE(text.find("缺期跳过：6  "), std::string::npos) << text;
 }
 
+TEST_F(BacktestJobTest, TheBandHoldsForTheWholeLineAndIsTheSameEachRun) {
+    auto archive = OpenArchive(dir_ / "archive.sqlite");
+    const BacktestDraws draws = LoadBacktestDraws(*archive, 0, BacktestRange::All());
+    const BacktestRun run = RunBacktest(draws, {request_.subject});
+    ASSERT_EQ(run.results.size(), 1u);
+    const BacktestFigures f = ComputeBacktestFigures(draws, request_.subject, run.results[0], 50);
+    const BacktestFigures again = ComputeBacktestFigures(draws, request_.subject, run.results[0], 50);
+    const RollingFigures& r = f.rolling;
+    ASSERT_FALSE(r.baseline.empty());
+    EXPECT_EQ(r.bandLow, again.rolling.bandLow) << "seeded: the same backtest draws the same band";
+    EXPECT_EQ(r.bandHigh, again.rolling.bandHigh);
+
+    // 大小 has a chance of 1/2 whatever was forecast: the band must be the simultaneous one over
+    // a line of that many constant-chance points, far wider than a pointwise 1.96.
+    const std::vector<double> half(static_cast<size_t>(f.result.judged), 0.5);
+    const RollingBand want = SimultaneousBand(half, 50);
+    EXPECT_DOUBLE_EQ(r.bandMultiplier, want.multiplier);
+    EXPECT_GT(r.bandMultiplier, 2.5);
+    for (size_t i = 0; i < r.baseline.size(); ++i) {
+        EXPECT_DOUBLE_EQ(r.baseline[i].y, 0.5);
+        EXPECT_NEAR(r.bandHigh[i].y - 0.5, r.bandMultiplier * std::sqrt(50 * 0.25) / 50, 1e-12) << i;
+        EXPECT_NEAR(0.5 - r.bandLow[i].y, r.bandHigh[i].y - 0.5, 1e-12) << i;
+    }
+}
+
 TEST_F(BacktestJobTest, CancelledOrUnreadableRunsSaySoAndCarryNoFigures) {
     cancel_.store(true);
     const BacktestOutcome cancelled = RunBacktestJob(request_, cancel_, {});
@@ -109,6 +137,78 @@ TEST_F(BacktestJobTest, CancelledOrUnreadableRunsSaySoAndCarryNoFigures) {
     const BacktestOutcome failed = RunBacktestJob(request_, cancel_, {});
     EXPECT_FALSE(failed.error.empty());
     EXPECT_FALSE(failed.cancelled);
+}
+
+TEST(BacktestTexts, PValueIsNeverPrintedAsZero) {
+    // Above the old approximation's reach: 5,001 periods whose exact tail is about 1.3e-16.
+    std::vector<JudgedPeriod> periods;
+    for (int i = 0; i < 5001; ++i) periods.push_back({i < 3996, i < 2500 ? 0.731 : 0.769});
+    BacktestFigures tiny;
+    tiny.significance = AssessRun(periods);
+    ASSERT_GT(tiny.significance.pValue, 1e-16);
+    ASSERT_LT(tiny.significance.pValue, 2e-16);
+    BacktestFigures bound;
+    bound.significance.pValue = kSmallestTail;
+    struct Case {
+        const BacktestFigures& figures;
+        const char* tail;
+    };
+    for (const Case& c : {Case{tiny, "p值：1."}, Case{bound, "p值：< 1e-300"}}) {
+        const std::string text = BacktestResultText("免费 1", c.figures);
+        const size_t at = text.rfind("p值：");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.substr(at, std::string(c.tail).size()), c.tail) << text;
+        EXPECT_EQ(text.find("0.00e+00"), std::string::npos) << text;
+    }
+    EXPECT_NE(BacktestResultText("免费 1", tiny).find("e-16"), std::string::npos);
+}
+
+TEST(BacktestTexts, FairnessLineTestsSumsAndDigitsOrSaysWhatIsMissing) {
+    DrawTally exact;  // every sum and digit exactly as often as its chance says
+    for (size_t s = 0; s < exact.sums.size(); ++s) exact.sums[s] = SumTripleCounts()[s];
+    exact.digits.fill(300);
+    exact.draws = 1000;
+    DrawTally rigged = exact;  // 27 every time
+    rigged.sums = {};
+    rigged.sums[27] = 100000;
+    rigged.digits = {};
+    rigged.digits[9] = 300000;
+    rigged.draws = 100000;
+    DrawTally few = exact;
+    few.draws = 999;
+    struct Case {
+        const DrawTally& tally;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{exact, "和值分布检验：χ²=0.0，自由度27，p=1.0000；数字分布检验：χ²=0.0，自由度9，p=1.0000"},
+          Case{rigged,
+               "和值分布检验：χ²=99900000.0，自由度27，p=< 1e-300；数字分布检验：χ²=2700000.0，自由度9，p=< "
+               "1e-300"},
+          Case{few, "和值与数字分布检验：存档仅 999 期，满 1000 期后检验"},
+          Case{DrawTally{}, "和值与数字分布检验：存档仅 0 期，满 1000 期后检验"}})
+        EXPECT_EQ(FairnessText(c.tally), c.text);
+}
+
+TEST_F(BacktestJobTest, ArchiveTallyCountsEachGamesDrawsOnce) {
+    auto archive = OpenArchive(dir_ / "archive.sqlite");
+    const std::vector<ArchivedDraw> rows = archive->ReadAll(0);
+    DrawTally want;
+    for (const ArchivedDraw& d : rows) {
+        ++want.draws;
+        ++want.sums[static_cast<size_t>(d.sum())];
+        for (const int32_t digit : {d.digit1, d.digit2, d.digit3}) ++want.digits[static_cast<size_t>(digit)];
+    }
+    const DrawTally got = archive->Tally(0);
+    EXPECT_EQ(got.draws, 399);
+    EXPECT_EQ(got.sums, want.sums);
+    EXPECT_EQ(got.digits, want.digits);
+    EXPECT_EQ(archive->Tally(1).draws, 0);
+
+    // Game 0 too short for the test, game 1 empty; past the minimum the line is the test.
+    EXPECT_EQ(ArchiveFairnessTexts(*archive), (std::vector<std::string>{FairnessText(got), ""}));
+    ASSERT_TRUE(archive->Merge(1, Rows(1, 1200)).ok());
+    EXPECT_EQ(ArchiveFairnessTexts(*archive)[1].rfind("和值分布检验：χ²=", 0), 0u);
 }
 
 TEST(BacktestTexts, ArchiveSummaryNamesTheGamesRangeOrSaysItIsEmpty) {

@@ -224,6 +224,18 @@ TEST(PoissonBinomial, TailTextNeverShowsZeroForWhatCanHappen) {
     for (const Case& c : cases) EXPECT_EQ(TailText(c.p), c.text) << c.p;
 }
 
+TEST(PoissonBinomial, FixedTailTextBoundsWhatItsDecimalsCannotShow) {
+    struct Case {
+        double p;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {{0.0123, 3, "0.012"},    {0.001, 3, "0.001"},          {0.00049, 3, "<0.001"},
+                          {0.00004, 4, "<0.0001"}, {kSmallestTail, 3, "<0.001"}, {1, 4, "1.0000"},
+                          {NAN, 4, "1.0000"}};
+    for (const Case& c : cases) EXPECT_EQ(FixedTailText(c.p, c.decimals), c.text) << c.p;
+}
+
 TEST(RateInterval, WilsonScoreInterval) {
     const RateInterval a = WilsonInterval(15, 20);
     EXPECT_NEAR(a.low, 0.5313, 1e-4);
