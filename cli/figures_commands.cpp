@@ -1,10 +1,9 @@
 #include "cli/figures_commands.hpp"
 
-#include <atomic>
+#include <limits>
 #include <stdexcept>
 
 #include "archive/backtest_figures.hpp"
-#include "archive/backtest_job.hpp"
 #include "archive/date_time.hpp"
 #include "core/text.hpp"
 #include "deploy/stored_texts.hpp"
@@ -62,19 +61,11 @@ std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans,
     return std::nullopt;
 }
 
-Form BacktestForm(const std::string& archivePath, int game, const BacktestSubject& subject,
-                  const BacktestRange& range, int window) {
-    BacktestRequest request;
-    request.archivePath = archivePath;
-    request.game = game;
-    request.subject = subject;
-    request.range = range;
-    request.window = std::max(1, window);
-    const std::atomic<bool> never{false};
-    const BacktestOutcome outcome = RunBacktestJob(request, never, {});
-    if (!outcome.error.empty()) throw std::runtime_error("回测失败：" + outcome.error);
-    const BacktestFigures& f = outcome.figures;
-    const BacktestResult& r = f.result;
+Form BacktestForm(const DrawArchive& archive, int game, const std::vector<BacktestSubject>& subjects,
+                  const BacktestRange& range) {
+    const BacktestDraws draws = LoadBacktestDraws(archive, game, range);
+    BacktestRun run = RunBacktest(draws, subjects);
+    if (run.cancelled || run.results.size() != subjects.size()) throw std::runtime_error("回测未完成");
     Form form;
     form.columns = {"subject",
                     "kind",
@@ -93,10 +84,18 @@ Form BacktestForm(const std::string& archivePath, int game, const BacktestSubjec
                     "expected_hits",
                     "chance_rate",
                     "p_value"};
-    form.rows.push_back({subject.name, KindCaption(subject.kind), game, f.firstPeriod, f.lastPeriod,
-                         f.rangePeriods, r.judged, r.hits, r.misses, r.accuracy, r.longestHitRun,
-                         r.longestMissRun, r.skippedGap, r.skippedStart, f.significance.expectedHits,
-                         f.significance.ChanceRate(), f.significance.pValue});
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        // Nothing printed reads the rolling line, and its band simulates thousands of fair lines
+        // per subject: a window past every judged period leaves it out.
+        const BacktestFigures f = ComputeBacktestFigures(draws, subjects[i], std::move(run.results[i]),
+                                                         std::numeric_limits<int>::max());
+        const BacktestResult& r = f.result;
+        form.rows.push_back({subjects[i].name, KindCaption(subjects[i].kind), game, f.firstPeriod,
+                             f.lastPeriod, f.rangePeriods, r.judged, r.hits, r.misses, r.accuracy,
+                             r.longestHitRun, r.longestMissRun, r.skippedGap, r.skippedStart,
+                             f.significance.expectedHits, f.significance.ChanceRate(),
+                             f.significance.pValue});
+    }
     return form;
 }
 
