@@ -182,7 +182,7 @@ int Backtests(const fs::path& archive, const fs::path& store) {
         "0",           "--kind",    "组合",           "--all",    "--store-file", store.string()};
     const size_t subjects = ShippedPlanNames().size() + Algorithms().size();
     // Five rounds, in-process then as a child, so that load falls on both.
-    std::vector<double> inRounds, childRounds;
+    std::vector<double> inRounds, childRounds, childCpu;
     for (int round = 0; round < 5; ++round) {
         std::string mine;
         auto t = Clock::now();
@@ -191,6 +191,7 @@ int Backtests(const fs::path& archive, const fs::path& store) {
         t = Clock::now();
         const ChildRun theirs = RunChild(args);
         childRounds.push_back(Since(t));
+        childCpu.push_back(theirs.cpuSeconds);
         const auto rows = static_cast<size_t>(std::count(mine.begin(), mine.end(), '\n'));
         if (status != 0 || theirs.status != 0 || theirs.out != mine || rows != subjects + 1) {
             std::fprintf(
@@ -204,8 +205,10 @@ int Backtests(const fs::path& archive, const fs::path& store) {
     PrintRow("qivra28-cli backtest --all: the " + std::to_string(subjects - Algorithms().size()) +
                  " shipped plans and " + std::to_string(Algorithms().size()) + " stored algorithms over " +
                  std::to_string(kArchived) +
-                 " archived periods in one run, as a child process (outputs checked equal), median of 5; " +
-                 LoadNote(),
+                 " archived periods in one run, as a child process (outputs checked equal), median of 5; the "
+                 "child's CPU time " +
+                 Duration(Median(childCpu)) + " on " + std::to_string(std::thread::hardware_concurrency()) +
+                 " cores; " + LoadNote(),
              Duration(out), "the same command through cli::Run in-process " + Duration(in), Times(out / in),
              "≤ 1.2× and < 1 s", out / in <= 1.2 && out < 1);
     return 0;
