@@ -1,6 +1,7 @@
 // qivra28-cli as a script would run it, against the same commands called in-process: a backtest
-// of every shipped plan and stored algorithm over 100,000 archived periods (each output checked
-// equal), a search on two workers against one, and the CPU a waiting collect takes between draws.
+// of every shipped plan and stored algorithm over 100,000 archived periods in one run (output
+// checked equal), a search on two workers against one, resident memory of collect over a
+// simulated day, and the CPU a waiting collect takes between draws.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +26,8 @@
 #include "bench/table.hpp"
 #include "cli/cli.hpp"
 #include "custom/algorithm_store.hpp"
+#include "deploy/stored_texts.hpp"
+#include "net/string_cipher.hpp"
 #include "plans/plan_definition.hpp"
 #include "service/results_service.hpp"
 
@@ -173,47 +177,39 @@ std::string LoadNote() {
 }
 
 int Backtests(const fs::path& archive, const fs::path& store) {
-    std::vector<std::vector<std::string>> commands;
-    const std::vector<std::string> base = {"qivra28-cli", "--archive", archive.string(), "--format",
-                                           "csv",         "backtest",  "--game",         "0",
-                                           "--kind",      "组合"};
-    for (const std::string& plan : ShippedPlanNames()) {
-        commands.push_back(base);
-        commands.back().insert(commands.back().end(), {"--plan", plan});
-    }
-    for (const CustomAlgorithm& a : Algorithms()) {
-        commands.push_back(base);
-        commands.back().insert(commands.back().end(),
-                               {"--algorithm", a.name, "--store-file", store.string()});
-    }
-    // Three rounds, each subject in-process then as a child, so that load falls on both.
-    std::vector<double> inRounds, childRounds;
-    for (int round = 0; round < 3; ++round) {
-        double inProcess = 0, child = 0;
-        for (const auto& args : commands) {
-            std::string mine;
-            auto t = Clock::now();
-            const int status = RunInProcess(args, mine);
-            inProcess += Since(t);
-            t = Clock::now();
-            const ChildRun theirs = RunChild(args);
-            child += Since(t);
-            if (status != 0 || theirs.status != 0 || theirs.out != mine) {
-                std::fprintf(stderr, "bench_cli: RESULTS CHECK FAILED: %s: status %d / %d, outputs %s\n",
-                             args[11].c_str(), status, theirs.status,
-                             theirs.out == mine ? "equal" : "differ");
-                return 1;
-            }
+    const std::vector<std::string> args = {
+        "qivra28-cli", "--archive", archive.string(), "--format", "csv",          "backtest",    "--game",
+        "0",           "--kind",    "组合",           "--all",    "--store-file", store.string()};
+    const size_t subjects = ShippedPlanNames().size() + Algorithms().size();
+    // Five rounds, in-process then as a child, so that load falls on both.
+    std::vector<double> inRounds, childRounds, childCpu;
+    for (int round = 0; round < 5; ++round) {
+        std::string mine;
+        auto t = Clock::now();
+        const int status = RunInProcess(args, mine);
+        inRounds.push_back(Since(t));
+        t = Clock::now();
+        const ChildRun theirs = RunChild(args);
+        childRounds.push_back(Since(t));
+        childCpu.push_back(theirs.cpuSeconds);
+        const auto rows = static_cast<size_t>(std::count(mine.begin(), mine.end(), '\n'));
+        if (status != 0 || theirs.status != 0 || theirs.out != mine || rows != subjects + 1) {
+            std::fprintf(
+                stderr,
+                "bench_cli: RESULTS CHECK FAILED: backtest --all: status %d / %d, %zu rows, outputs %s\n",
+                status, theirs.status, rows, theirs.out == mine ? "equal" : "differ");
+            return 1;
         }
-        inRounds.push_back(inProcess);
-        childRounds.push_back(child);
     }
     const double in = Median(inRounds), out = Median(childRounds);
-    PrintRow("qivra28-cli backtest of the " + std::to_string(commands.size() - 10) +
-                 " shipped plans and 10 stored algorithms over " + std::to_string(kArchived) +
-                 " archived periods, one command per subject (" + std::to_string(commands.size()) +
-                 " runs, outputs checked equal), median of 3 rounds; " + LoadNote(),
-             Duration(out), "the same commands through cli::Run in-process " + Duration(in), Times(out / in),
+    PrintRow("qivra28-cli backtest --all: the " + std::to_string(subjects - Algorithms().size()) +
+                 " shipped plans and " + std::to_string(Algorithms().size()) + " stored algorithms over " +
+                 std::to_string(kArchived) +
+                 " archived periods in one run, as a child process (outputs checked equal), median of 5; the "
+                 "child's CPU time " +
+                 Duration(Median(childCpu)) + " on " + std::to_string(std::thread::hardware_concurrency()) +
+                 " cores; " + LoadNote(),
+             Duration(out), "the same command through cli::Run in-process " + Duration(in), Times(out / in),
              "≤ 1.2× and < 1 s", out / in <= 1.2 && out < 1);
     return 0;
 }
@@ -309,6 +305,75 @@ int CollectIdle(const fs::path& dir) {
     return 0;
 }
 
+long ResidentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// collect in-process against the local service over a simulated day, the clock moved to each
+// wait's end as the collect test moves it: resident memory after the first hour, which warms
+// every path, against the end of the day, as the soak test measures the window.
+int CollectDay(const fs::path& dir) {
+    using std::chrono::system_clock;
+    std::atomic<system_clock::rep> ticks{0};
+    const auto now = [&ticks] { return system_clock::time_point{system_clock::duration{ticks.load()}}; };
+    ResultsService service;
+    service.SetClock(now);
+    if (service.Start() <= 0) {
+        std::fprintf(stderr, "bench_cli: the local results service did not start\n");
+        return 1;
+    }
+    cli::Environment env;
+    env.defaultArchivePath = (dir / "day.sqlite").string();
+    DeploymentSettings settings = CompiledInSettings();
+    settings.configUrlStored = Encipher(service.ConfigUrl(), kStoredTextKey);
+    env.settings = settings;
+    env.now = now;
+    std::atomic<bool> stop{false};
+    env.stop = &stop;
+    env.logFolder = dir / "state";
+    const system_clock::time_point start{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12}};
+    const system_clock::time_point end = start + std::chrono::hours(24);
+    ticks = start.time_since_epoch().count();
+    long hour = 0, firstHourKb = -1, peakKb = 0, lastKb = -1;
+    env.waitUntil = [&](system_clock::time_point until) {
+        if (until > now()) ticks = until.time_since_epoch().count();
+        const long h = std::chrono::duration_cast<std::chrono::hours>(now() - start).count();
+        if (h > hour) {
+            hour = h;
+            lastKb = ResidentKb();
+            if (firstHourKb < 0) firstHourKb = lastKb;
+            peakKb = std::max(peakKb, lastKb);
+        }
+        if (now() >= end) stop = true;
+    };
+    const char* argv[] = {"qivra28-cli", "--format", "csv", "collect"};
+    std::ostringstream out, err;
+    const auto t = Clock::now();
+    const int status = cli::Run(4, argv, out, err, env);
+    const double seconds = Since(t);
+    service.Stop();
+    const std::string inserted = CsvField(out.str(), "inserted");
+    if (status != 0 || inserted.empty() || firstHourKb < 0) {
+        std::fprintf(stderr, "bench_cli: collect over a simulated day ended with %d: %s\n", status,
+                     err.str().c_str());
+        return 1;
+    }
+    const long grownKb = lastKb - firstHourKb;
+    char measured[96], baseline[96];
+    std::snprintf(measured, sizeof measured, "%.1f MiB at the end of the day (peak %.1f MiB)",
+                  lastKb / 1024.0, peakKb / 1024.0);
+    std::snprintf(baseline, sizeof baseline, "after the first hour %.1f MiB", firstHourKb / 1024.0);
+    char growth[64];
+    std::snprintf(growth, sizeof growth, "%+.1f MiB", grownKb / 1024.0);
+    PrintRow("qivra28-cli collect in-process over a simulated day of both games against the local service (" +
+                 inserted + " draws archived, " + Duration(seconds) + " of real time), resident memory",
+             measured, baseline, growth, "flat: ≤ 5 MiB above the first hour", grownKb <= 5 * 1024);
+    return 0;
+}
+
 }  // namespace
 }  // namespace qivra::bench
 
@@ -323,6 +388,7 @@ int main(int argc, char** argv) {
     if (WriteArchive(archive) && qivra::SaveStoreFile(store.string(), Algorithms()).ok()) {
         status = Backtests(archive, store);
         if (status == 0) status = Searches(archive);
+        if (status == 0) status = CollectDay(dir);
         if (status == 0 && !(argc > 1 && std::string(argv[1]) == "--no-collect")) status = CollectIdle(dir);
     }
     std::error_code ec;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/alert_views.hpp"
 #include "app/backtest_page.hpp"
 #include "app/custom_page.hpp"
 #include "app/plan_views.hpp"
@@ -36,6 +37,7 @@
 #include "core/clock.hpp"
 #include "custom/algorithm_store.hpp"
 #include "deploy/stored_texts.hpp"
+#include "net/results_feed.hpp"
 #include "net/string_cipher.hpp"
 #include "plans/plan_definition.hpp"
 #include "program/event_map.hpp"
@@ -181,10 +183,18 @@ public:
     }
     size_t Plans() const { return plans_; }
     size_t Hypotheses() const { return book_.States().size(); }
+    // One refresh's worth; the feed and the e-BH selection are timed apart as well.
     bool Step() {
+        QElapsedTimer t;
+        t.start();
         book_.Feed({Next()});
-        return AnyMarkedByEvidence(book_.Values());
+        feedSeconds.push_back(Seconds(t));
+        t.restart();
+        const bool marked = AnyMarkedByEvidence(book_.Values());
+        selectSeconds.push_back(Seconds(t));
+        return marked;
     }
+    std::vector<double> feedSeconds, selectSeconds;
 
 private:
     ArchivedDraw Next() {
@@ -285,6 +295,9 @@ int Run() {
         t.restart();
         evidenceMarks += evidenceRefresh.Step() ? 1 : 0;
         evidence.push_back(Seconds(t));
+        // The merge handed over lands before the next pass: on a shared machine the archive
+        // worker would otherwise take its time from the passes timed after it.
+        RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
     }
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
@@ -300,10 +313,54 @@ int Run() {
             std::to_string(evidenceRefresh.Hypotheses()) +
             " hypotheses) fed one new draw and checked with e-BH, in turns with the refresh pass, median "
             "of 40 (" +
-            std::to_string(evidenceMarks) + " marked)",
+            std::to_string(evidenceMarks) + " marked; of it the feed of the draw " +
+            Duration(Median(evidenceRefresh.feedSeconds)) +
+            ", the values (every bet of every hypothesis) and e-BH " +
+            Duration(Median(evidenceRefresh.selectSeconds)) + ")",
         Duration(evidenceSeconds), "the refresh pass above " + Duration(passSeconds),
         Times((passSeconds + evidenceSeconds) / passSeconds) + " (pass and evidence against the pass)",
         "≤ 1.5×", (passSeconds + evidenceSeconds) / passSeconds <= 1.5);
+    // What the pass is made of: the parts it calls, each timed on its own right after a pass.
+    // They find their cells already written, so they show what the parts compute; the rest of
+    // the pass is the history grids, the archive hand-off, the labels and the cells written.
+    std::vector<double> parse, freePlan, namedPlan, customPage, outcome, whole;
+    for (int i = 0; i < 40; ++i) {
+        const std::string& body = i % 2 ? bodyB : bodyA;
+        QElapsedTimer t;
+        t.start();
+        program->FinishRefresh(game, body);
+        whole.push_back(Seconds(t));
+        t.restart();
+        const bool parsed = ParseFeed(body, game).has_value();
+        parse.push_back(Seconds(t));
+        t.restart();
+        program->Plans().ShowFreePlan();
+        freePlan.push_back(Seconds(t));
+        t.restart();
+        program->Plans().ShowNamedPlan();
+        namedPlan.push_back(Seconds(t));
+        t.restart();
+        program->Custom().RefreshCustomPage();
+        customPage.push_back(Seconds(t));
+        t.restart();
+        program->Alerts().UpdateOutcomeStats();
+        outcome.push_back(Seconds(t));
+        if (!parsed) std::fprintf(stderr, "bench_window: a feed body did not parse\n");
+        RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
+    }
+    {
+        const double parts =
+            Median(parse) + Median(freePlan) + Median(namedPlan) + Median(customPage) + Median(outcome);
+        PrintRow(
+            "the refresh pass above, its parts timed alone with their cells already written (median of "
+            "40): parse " +
+                Duration(Median(parse)) + ", free plan view " + Duration(Median(freePlan)) +
+                ", named plan view " + Duration(Median(namedPlan)) + ", custom page " +
+                Duration(Median(customPage)) + ", outcome table " + Duration(Median(outcome)) +
+                "; the rest (history grids, archive hand-off, labels, cells written) " +
+                Duration(std::max(0.0, Median(whole) - parts)),
+            Duration(Median(whole)), "—", "—", "report", true);
+    }
     // The merges the passes handed over land before anything else is measured.
     RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
     PrintRow(

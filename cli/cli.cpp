@@ -47,8 +47,9 @@ struct Options {
     std::string storeName;
     std::string storePath;
     // backtest and significance
-    std::string plan;
-    std::string algorithm;
+    std::vector<std::string> plans;
+    std::vector<std::string> algorithms;
+    bool all = false;
     std::optional<int64_t> last;
     std::string from;
     std::string to;
@@ -333,16 +334,21 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
             })
             ->capture_default_str();
     };
-    CLI::App* backtest =
-        app.add_subcommand("backtest", "one plan or stored algorithm over the archive, as 开始回测");
+    CLI::App* backtest = app.add_subcommand(
+        "backtest", "built-in plans and stored algorithms over the archive, one row each, as 开始回测");
     backtest->add_option("--game", o.game, "the game (0 or 1)")
         ->type_name("GAME")
         ->required()
         ->check(Between(0, 1));
-    auto* plan = backtest->add_option("--plan", o.plan, "a built-in plan by name")->type_name("NAME");
+    auto* plan = backtest->add_option("--plan", o.plans, "a built-in plan by name (repeatable)")
+                     ->type_name("NAME")
+                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* algorithm =
-        backtest->add_option("--algorithm", o.algorithm, "a stored algorithm by name")->type_name("NAME");
-    plan->excludes(algorithm);
+        backtest->add_option("--algorithm", o.algorithms, "a stored algorithm by name (repeatable)")
+            ->type_name("NAME")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    auto* all = backtest->add_flag("--all", o.all, "every built-in plan and every stored algorithm");
+    all->excludes(plan)->excludes(algorithm);
     kindOption(backtest);
     auto* last = backtest->add_option("--last", o.last, "the newest N periods")
                      ->type_name("N")
@@ -361,19 +367,34 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
         ->type_name("FILE");
     backtest->callback([&] {
         // A misuse like any other missing option: status 2, before anything is opened.
-        if (o.plan.empty() && o.algorithm.empty()) throw CLI::RequiredError("--plan or --algorithm");
+        if (o.plans.empty() && o.algorithms.empty() && !o.all)
+            throw CLI::RequiredError("--plan, --algorithm or --all");
         action = [&] {
             const PredictionKind kind = *KindNamed(o.kind);
             const PlanLists plans = LoadPlanLists(SettingsOf(env));
             const std::vector<CustomAlgorithm> algorithms =
-                o.algorithm.empty() ? std::vector<CustomAlgorithm>{} : StoredAlgorithms(o);
-            const std::optional<BacktestSubject> subject =
-                SubjectNamed(plans, algorithms, o.plan, o.algorithm, kind);
-            if (!subject) throw Failure{"没有这个计划或算法：" + (o.plan.empty() ? o.algorithm : o.plan)};
+                o.all || !o.algorithms.empty() ? StoredAlgorithms(o) : std::vector<CustomAlgorithm>{};
+            // Every name is found before the archive is read: a typo costs nothing.
+            std::vector<BacktestSubject> subjects;
+            if (o.all) {
+                for (const auto* list : {&plans.free, &plans.named})
+                    for (const PlanDefinition& p : *list)
+                        subjects.push_back(BacktestSubject::ForPlan(p, kind));
+                for (const CustomAlgorithm& a : algorithms)
+                    subjects.push_back(BacktestSubject::ForAlgorithm(a, kind));
+            }
+            for (const std::string& name : o.plans) {
+                std::optional<BacktestSubject> subject = SubjectNamed(plans, algorithms, name, "", kind);
+                if (!subject) throw Failure{"没有这个计划或算法：" + name};
+                subjects.push_back(std::move(*subject));
+            }
+            for (const std::string& name : o.algorithms) {
+                std::optional<BacktestSubject> subject = SubjectNamed(plans, algorithms, "", name, kind);
+                if (!subject) throw Failure{"没有这个计划或算法：" + name};
+                subjects.push_back(std::move(*subject));
+            }
             const auto a = OpenArchive(o, env, err);
-            const std::string path = a->path().string();
-            Write(BacktestForm(path, o.game, *subject, RangeOf(o.last, o.from, o.to), o.window),
-                  FormatOf(o.format), out);
+            Write(BacktestForm(*a, o.game, subjects, RangeOf(o.last, o.from, o.to)), FormatOf(o.format), out);
         };
     });
 

@@ -1,10 +1,13 @@
 #include "cli/figures_commands.hpp"
 
-#include <atomic>
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "archive/backtest_figures.hpp"
-#include "archive/backtest_job.hpp"
 #include "archive/date_time.hpp"
 #include "archive/evidence_rows.hpp"
 #include "core/text.hpp"
@@ -63,19 +66,38 @@ std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans,
     return std::nullopt;
 }
 
-Form BacktestForm(const std::string& archivePath, int game, const BacktestSubject& subject,
-                  const BacktestRange& range, int window) {
-    BacktestRequest request;
-    request.archivePath = archivePath;
-    request.game = game;
-    request.subject = subject;
-    request.range = range;
-    request.window = std::max(1, window);
-    const std::atomic<bool> never{false};
-    const BacktestOutcome outcome = RunBacktestJob(request, never, {});
-    if (!outcome.error.empty()) throw std::runtime_error("回测失败：" + outcome.error);
-    const BacktestFigures& f = outcome.figures;
-    const BacktestResult& r = f.result;
+Form BacktestForm(const DrawArchive& archive, int game, const std::vector<BacktestSubject>& subjects,
+                  const BacktestRange& range) {
+    const BacktestDraws draws = LoadBacktestDraws(archive, game, range);
+    // The subjects dealt out in turn to one worker per core over the same draws; a subject's
+    // figures do not depend on which others share its run.
+    const size_t workers =
+        std::min<size_t>(subjects.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::optional<BacktestFigures>> figures(subjects.size());
+    std::vector<std::exception_ptr> failures(workers);
+    const auto work = [&](size_t worker) {
+        try {
+            std::vector<BacktestSubject> mine;
+            for (size_t i = worker; i < subjects.size(); i += workers) mine.push_back(subjects[i]);
+            BacktestRun run = RunBacktest(draws, mine);
+            if (run.cancelled || run.results.size() != mine.size()) throw std::runtime_error("回测未完成");
+            for (size_t k = 0; k < mine.size(); ++k) {
+                // Nothing printed reads the rolling line, and its band simulates thousands of
+                // fair lines per subject: a window past every judged period leaves it out.
+                figures[worker + k * workers] = ComputeBacktestFigures(
+                    draws, mine[k], std::move(run.results[k]), std::numeric_limits<int>::max());
+            }
+        } catch (...) {
+            failures[worker] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+        if (workers > 0) work(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
     Form form;
     form.columns = {"subject",
                     "kind",
@@ -94,10 +116,15 @@ Form BacktestForm(const std::string& archivePath, int game, const BacktestSubjec
                     "expected_hits",
                     "chance_rate",
                     "p_value"};
-    form.rows.push_back({subject.name, KindCaption(subject.kind), game, f.firstPeriod, f.lastPeriod,
-                         f.rangePeriods, r.judged, r.hits, r.misses, r.accuracy, r.longestHitRun,
-                         r.longestMissRun, r.skippedGap, r.skippedStart, f.significance.expectedHits,
-                         f.significance.ChanceRate(), f.significance.pValue});
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        const BacktestFigures& f = *figures[i];
+        const BacktestResult& r = f.result;
+        form.rows.push_back({subjects[i].name, KindCaption(subjects[i].kind), game, f.firstPeriod,
+                             f.lastPeriod, f.rangePeriods, r.judged, r.hits, r.misses, r.accuracy,
+                             r.longestHitRun, r.longestMissRun, r.skippedGap, r.skippedStart,
+                             f.significance.expectedHits, f.significance.ChanceRate(),
+                             f.significance.pValue});
+    }
     return form;
 }
 

@@ -35,9 +35,10 @@ std::optional<BacktestSubject> SubjectNamed(const PlanLists& plans,
                                             const std::string& planName, const std::string& algorithmName,
                                             PredictionKind kind);
 
-// One backtest's figures, one row. Throws std::runtime_error when the archive cannot be read.
-Form BacktestForm(const std::string& archivePath, int game, const BacktestSubject& subject,
-                  const BacktestRange& range, int window);
+// One row of backtest figures per subject, in their order, from one read of the range: many
+// subjects cost one pass over the archive, not one each.
+Form BacktestForm(const DrawArchive& archive, int game, const std::vector<BacktestSubject>& subjects,
+                  const BacktestRange& range);
 
 // The 【统计检验】 table for the game's newest draws as the window holds them, with the evidence
 // of every plan and algorithm over the whole archive and its marks: texts as the page shows them

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/figures_commands.hpp"
 #include "custom/algorithm_origin.hpp"
+#include "deploy/stored_texts.hpp"
 #include "service/history_csv.hpp"
 
 namespace qivra::cli {
@@ -194,6 +196,106 @@ TEST_F(CliTest, SearchFindsAFormulaAndSaysHowLikelyLuckWas) {
         Cli({"search", "--game", "1", "--threshold", "16", "--store", "bad----name", "--store-file", store})
             .status,
         1);
+}
+
+// Many subjects in one run print, row by row, what one run per subject prints, whatever the
+// range, play type or format; a name not found fails the whole run before anything is printed.
+TEST_F(CliTest, BacktestOfManySubjectsGivesEachOneSubjectRunsRow) {
+    const std::string csv =
+        WriteFile("history.csv", HistoryCsv(1, std::chrono::system_clock::now(), 28028, 1));
+    ASSERT_EQ(Cli({"archive", "import", csv, "--game", "1"}).status, 0);
+    const std::string store = (dir_ / "QivraData.ini").string();
+    ASSERT_TRUE(SaveStoreFile(store, {{"甲", "[1]+[4]|[2]*[5]|[9]"}, {"乙", "[7]|[8]+[11]|[16]*3"}}).ok());
+    const PlanLists plans = LoadPlanLists(CompiledInSettings());
+    ASSERT_GE(plans.named.size(), 2u);
+    const std::string free = plans.free.front().label, named = plans.named.back().label;
+
+    struct Case {
+        std::vector<std::string> subjects;  // the many-subject options
+        std::vector<std::string> range;     // range and play type, shared by every run
+        std::string format;
+    };
+    const std::vector<Case> cases = {
+        {{"--plan", named, "--algorithm", "乙", "--plan", free, "--algorithm", "甲"}, {}, "json"},
+        {{"--plan", free, "--plan", free}, {"--last", "150", "--kind", "杀组"}, "csv"},
+        {{"--algorithm", "甲", "--plan", named}, {"--kind", "组合", "--last", "3"}, "table"},
+        {{"--all"}, {"--kind", "单双"}, "json"},
+    };
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subjects.front() + " " + c.format);
+        std::vector<std::string> args = {"--format", c.format,       "backtest", "--game",
+                                         "1",        "--store-file", store};
+        args.insert(args.end(), c.range.begin(), c.range.end());
+        std::vector<std::string> many = args;
+        many.insert(many.end(), c.subjects.begin(), c.subjects.end());
+        const Result all = Cli(many);
+        ASSERT_EQ(all.status, 0) << all.err;
+
+        // The subjects one at a time: plans as given, then algorithms as given; --all is every
+        // free plan, every named plan, then the store.
+        std::vector<std::pair<std::string, std::string>> singles;
+        if (c.subjects.front() == "--all") {
+            for (const auto* list : {&plans.free, &plans.named})
+                for (const PlanDefinition& p : *list) singles.push_back({"--plan", p.label});
+            singles.push_back({"--algorithm", "甲"});
+            singles.push_back({"--algorithm", "乙"});
+        } else {
+            for (const char* option : {"--plan", "--algorithm"})
+                for (size_t i = 0; i + 1 < c.subjects.size(); i += 2)
+                    if (c.subjects[i] == option) singles.push_back({option, c.subjects[i + 1]});
+        }
+        std::vector<std::string> oneByOne;
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& [option, name] : singles) {
+            std::vector<std::string> one = args;
+            one.insert(one.end(), {option, name});
+            const Result single = Cli(one);
+            ASSERT_EQ(single.status, 0) << name << ": " << single.err;
+            if (c.format == "json") {
+                rows.push_back(nlohmann::json::parse(single.out).at(0));
+            } else {
+                const std::vector<std::string> l = lines(single.out);
+                ASSERT_EQ(l.size(), 2u);
+                if (oneByOne.empty()) oneByOne.push_back(l[0]);
+                oneByOne.push_back(l[1]);
+            }
+        }
+        if (c.format == "json") {
+            EXPECT_EQ(nlohmann::json::parse(all.out), rows);
+            EXPECT_GT(rows.at(0).at("judged").get<int64_t>(), 0);
+        } else if (c.format == "csv") {
+            EXPECT_EQ(lines(all.out), oneByOne);
+        } else {
+            // A table's columns are as wide as its widest cell, so only the cells are compared.
+            const auto cells = [](const std::string& line) {
+                std::vector<std::string> out;
+                std::istringstream in(line);
+                for (std::string cell; in >> cell;) out.push_back(cell);
+                return out;
+            };
+            const std::vector<std::string> got = lines(all.out);
+            ASSERT_EQ(got.size(), oneByOne.size());
+            for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(cells(got[i]), cells(oneByOne[i]));
+        }
+    }
+
+    for (const std::vector<std::string>& misuse :
+         {std::vector<std::string>{"--all", "--plan", free}, {"--all", "--algorithm", "甲"}}) {
+        std::vector<std::string> args = {"backtest", "--game", "1"};
+        args.insert(args.end(), misuse.begin(), misuse.end());
+        EXPECT_EQ(Cli(args).status, 2);
+    }
+    const Result unknown =
+        Cli({"backtest", "--game", "1", "--store-file", store, "--plan", free, "--algorithm", "丙"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.out.empty());
+    EXPECT_NE(unknown.err.find("丙"), std::string::npos) << unknown.err;
 }
 
 // The executable itself: statuses reach the shell, results stdout, errors stderr.
