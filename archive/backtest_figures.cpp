@@ -31,7 +31,8 @@ std::vector<ChartPoint> ThinPoints(const std::vector<ChartPoint>& points, size_t
 }
 
 BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const BacktestSubject& subject,
-                                       BacktestResult result, int window, size_t maxPoints) {
+                                       BacktestResult result, int window, size_t maxPoints,
+                                       const std::atomic<bool>* cancel) {
     BacktestFigures f;
     f.window = std::max(window, 1);
     f.rangePeriods = static_cast<int64_t>(draws.size());
@@ -75,7 +76,7 @@ BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const Backtes
         std::vector<double> chances(judged.size());
         std::transform(judged.begin(), judged.end(), chances.begin(),
                        [](const JudgedPeriod& p) { return p.chance; });
-        const RollingBand band = SimultaneousBand(chances, f.window);
+        const RollingBand band = SimultaneousBand(chances, f.window, 0.95, 2000, 28, cancel);
         std::vector<double>().swap(chances);
         f.rolling.bandMultiplier = band.multiplier;
         // Only the points ThinPoints would keep are made: a long range never holds its whole

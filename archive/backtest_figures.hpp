@@ -4,6 +4,7 @@
 // each sum's frequency against its exact chance, and the texts. No Qt.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -50,8 +51,10 @@ struct BacktestFigures {
 std::vector<ChartPoint> ThinPoints(const std::vector<ChartPoint>& points, size_t maxPoints = kMaxChartPoints);
 
 // The figures of one subject's result over the draws it was run on. window < 1 counts as 1.
+// cancel, when raised, stops the band's simulations: the band is then empty.
 BacktestFigures ComputeBacktestFigures(const BacktestDraws& draws, const BacktestSubject& subject,
-                                       BacktestResult result, int window, size_t maxPoints = kMaxChartPoints);
+                                       BacktestResult result, int window, size_t maxPoints = kMaxChartPoints,
+                                       const std::atomic<bool>* cancel = nullptr);
 
 // The result lines the page shows.
 std::string BacktestResultText(const std::string& subjectName, const BacktestFigures& figures);

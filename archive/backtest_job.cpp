@@ -26,8 +26,13 @@ BacktestOutcome RunBacktestJob(const BacktestRequest& request, const std::atomic
         outcome.cancelled = true;
         return outcome;
     }
-    outcome.figures =
-        ComputeBacktestFigures(draws, request.subject, std::move(run.results.front()), request.window);
+    outcome.figures = ComputeBacktestFigures(draws, request.subject, std::move(run.results.front()),
+                                             request.window, kMaxChartPoints, &cancel);
+    // The band alone can take seconds on a long range; a cancel during it ends the run too.
+    if (cancel.load()) {
+        outcome.figures = {};
+        outcome.cancelled = true;
+    }
     return outcome;
 }
 

@@ -49,7 +49,7 @@ public:
 
 private:
     std::vector<EvidenceSubject> subjects_;
-    std::vector<BacktestSubject> hypotheses_;  // subject × play type
+    std::vector<BacktestSubject> rules_;  // one per subject: its sum is the same in every play type
     std::vector<EvidenceState> states_;
     std::vector<ArchivedDraw> lookback_;  // the newest draws fed, as many as a forecast reads
     int64_t archiveFirst_ = 0;

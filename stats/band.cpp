@@ -12,7 +12,7 @@ double Clamp01(double p) { return std::isnan(p) ? 0.0 : std::clamp(p, 0.0, 1.0);
 }  // namespace
 
 RollingBand SimultaneousBand(std::span<const double> chancesOldestFirst, int window, double level,
-                             int simulations, uint64_t seed) {
+                             int simulations, uint64_t seed, const std::atomic<bool>* cancel) {
     RollingBand band;
     const size_t n = chancesOldestFirst.size();
     if (window < 1 || n < static_cast<size_t>(window)) return band;
@@ -39,6 +39,7 @@ RollingBand SimultaneousBand(std::span<const double> chancesOldestFirst, int win
     std::mt19937_64 rng(seed);
     std::vector<int> hitPrefix(n + 1, 0);
     for (double& m : largest) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return {};
         for (size_t s = 0; s < n; ++s)
             hitPrefix[s + 1] =
                 hitPrefix[s] + (static_cast<double>(rng() >> 11) * 0x1.0p-53 < chances[s] ? 1 : 0);

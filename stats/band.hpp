@@ -2,6 +2,7 @@
 // A chance band around a rolling accuracy line that holds for the whole line at once: on fair
 // draws the line leaves it anywhere with the chance 1 - level, not at each point separately.
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,8 +22,10 @@ struct RollingBand {
 };
 
 // chancesOldestFirst: each judged period's exact chance. Empty when there are fewer periods
-// than window or window < 1. The same inputs and seed give the same band.
+// than window or window < 1, or when cancel is raised (looked at between simulations: a long
+// line takes seconds). The same inputs and seed give the same band.
 RollingBand SimultaneousBand(std::span<const double> chancesOldestFirst, int window, double level = 0.95,
-                             int simulations = 2000, uint64_t seed = 28);
+                             int simulations = 2000, uint64_t seed = 28,
+                             const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace qivra

@@ -73,6 +73,9 @@ TEST(SimultaneousBand, EdgesOfItsInputs) {
     // Seeded: the same band again.
     const std::vector<double> chances(200, 0.3);
     EXPECT_EQ(SimultaneousBand(chances, 20).multiplier, SimultaneousBand(chances, 20).multiplier);
+    // A raised cancel gives no band rather than one from too few simulations.
+    const std::atomic<bool> cancel{true};
+    EXPECT_TRUE(SimultaneousBand(chances, 20, 0.95, 2000, 28, &cancel).expected.empty());
 }
 
 }  // namespace
