@@ -213,10 +213,7 @@ TEST_F(AlertViewsTest, APopupClosesOnAClickOfItsTitleOrADoubleClick) {
     enum How { TitleClick, TitleDoubleClick, WindowDoubleClick };
     for (How how : {TitleClick, TitleDoubleClick, WindowDoubleClick}) {
         SCOPED_TRACE(how);
-        if (!popup()) {
-            Control<QLabel>("标签1")->setText(ToQString("加拿大28 第000000期"));  // as after a game switch
-            RefreshAndWait();
-        }
+        if (!popup()) RefreshAfterTheNextDraw();
         QPointer<DrawPopup> shown = popup();
         ASSERT_TRUE(shown);
         alerts().TickPopupCountdown();  // closing is not tied to the countdown
@@ -235,8 +232,7 @@ TEST_F(AlertViewsTest, APopupClosesOnAClickOfItsTitleOrADoubleClick) {
         EXPECT_TRUE(shown.isNull());
     }
     // A press on the title that is released elsewhere is not a click.
-    Control<QLabel>("标签1")->setText(ToQString("加拿大28 第000000期"));
-    RefreshAndWait();
+    RefreshAfterTheNextDraw();
     ASSERT_NE(popup(), nullptr);
     QWidget* title = popupControl<QWidget>("标签1");
     QTest::mousePress(title, Qt::LeftButton);

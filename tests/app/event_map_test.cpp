@@ -480,9 +480,7 @@ TEST_F(EventMapTest, DrawPopupEventsFillTickAndClose) {
     };
     auto reopen = [&] {
         if (alerts().Popup()) return;
-        Control<QLabel>("标签1")->setText(
-            ToQString("加拿大28 第000000期"));  // as if the last period were another
-        RefreshAndWait();
+        RefreshAfterTheNextDraw();
     };
     auto opened = [&] {
         reopen();

@@ -61,7 +61,12 @@ struct KeptRow {
 TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
     ASSERT_NO_FATAL_FAILURE(Restart());
     const KeptRow rows[] = {
-        {"game", [&] { v().game->setCurrentIndex(0); },
+        {"game",
+         [&] {
+             // What a pick in the list does: the item becomes current, then "item chosen".
+             v().game->setCurrentIndex(0);
+             Q_EMIT v().game->activated(0);
+         },
          [&] {
              EXPECT_EQ(v().game->currentIndex(), 0);
              EXPECT_TRUE(v().caption->text().startsWith(ToQString("幸运28 第")));

@@ -430,8 +430,7 @@ TEST_F(KeyboardAccessTest, ThePopupTitleClosesFromKeyAndAction) {
     v().announceDraws->click();
     for (Way way : {Way::Space, Way::Action}) {
         SCOPED_TRACE(WayName(way));
-        v().caption->setText(ToQString("加拿大28 第000000期"));
-        RefreshAndWait();
+        RefreshAfterTheNextDraw();
         QPointer<DrawPopup> popup = program_->Alerts().Popup();
         ASSERT_TRUE(popup);
         ASSERT_NO_FATAL_FAILURE(Drive(popup->View().title, way));

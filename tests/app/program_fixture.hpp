@@ -126,6 +126,12 @@ protected:
     }
 
     // Clicks 刷新 and waits for the pass to finish.
+    // The next draw is out: the service's clock moves on five minutes, a draw of either game,
+    // and the program refreshes.
+    void RefreshAfterTheNextDraw() {
+        clock_->Set(clock_->Now() + std::chrono::minutes(5));
+        RefreshAndWait();
+    }
     void RefreshAndWait() {
         QSignalSpy spy(program_.get(), &Program::refreshFinished);
         program_->Refresh();
