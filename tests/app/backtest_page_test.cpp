@@ -64,7 +64,7 @@ protected:
         TabBox* tabs = window().Tabs();
         for (int i = 0; i < tabs->PageCount(); ++i)
             if (tabs->PageCaption(i) == QString::fromUtf8(kBacktestPageCaption)) tabs->SetCurrentIndex(i);
-        ASSERT_EQ(tabs->CurrentIndex(), page().View().pageIndex);
+        ASSERT_TRUE(page().Shown());
     }
 
     BacktestPage& page() { return program_->Backtest(); }
