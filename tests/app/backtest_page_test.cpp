@@ -404,6 +404,15 @@ TEST_F(BacktestPageTest, AFoundAlgorithmIsCheckedOutOfSampleOnTheArchivesOlderDr
     ASSERT_TRUE(check.has_value());
     EXPECT_EQ(check->inSample.periods, 100);
     EXPECT_GT(check->olderPeriods, 100);
+
+    // The other game, whose archive is empty, picked while a search runs: the find is still
+    // judged on the archive of the game it was searched on.
+    program_->Custom().StartSearch();
+    program_->ReportChoice([](UserChoices& c) { c.game = GameIndex::Pc28; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 1; }, 30000));
+    const std::optional<OutOfSampleCheck>& again = program_->Custom().LastSearchCheck();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_GT(again->olderPeriods, 100);
 }
 
 }  // namespace
