@@ -118,7 +118,7 @@ TEST(PostToOwner, RunsOnTheOwnersThreadInOrderAndDropsWhatItsOwnerDidNotLiveToSe
     std::vector<bool> onOwnersThread;
     std::thread worker([&, target = owner.get()] {
         for (int i = 0; i < 3; ++i)
-            PostToOwner(target, [&, i] {
+            PostToOwner(target, [&ran, &onOwnersThread, target, i] {
                 ran.push_back(i);
                 onOwnersThread.push_back(QThread::currentThread() == target->thread());
             });
