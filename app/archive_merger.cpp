@@ -1,6 +1,7 @@
 #include "app/archive_merger.hpp"
 
 #include "app/log_categories.hpp"
+#include "app/post_to_owner.hpp"
 
 namespace qivra {
 
@@ -50,14 +51,10 @@ void ArchiveMerger::Run() {
             if (!archive) result.error = opening.report.Message();
         }
         if (archive) result = archive->Merge(job.game, job.feed, FeedDateTimeText(job.now, zone_));
-        // Queued to this object: Qt drops the call if the object is destroyed before delivery.
-        QMetaObject::invokeMethod(
-            this,
-            [this, done = std::move(job.done), result = std::move(result)]() {
-                --pending_;
-                done(result);
-            },
-            Qt::QueuedConnection);
+        PostToOwner(this, [this, done = std::move(job.done), result = std::move(result)]() {
+            --pending_;
+            done(result);
+        });
     }
     qCInfo(lcWorker) << "archive worker ended";
 }

@@ -1,6 +1,7 @@
 #include "app/async_fetch.hpp"
 
 #include "app/log_categories.hpp"
+#include "app/post_to_owner.hpp"
 #include "net/http_session.hpp"
 
 namespace qivra {
@@ -44,11 +45,7 @@ void AsyncFetcher::RunJobs() {
         }
         std::string body = session_->FetchText(job.url, &cancel_);
         if (cancel_) return;
-        // Queued to this object: Qt drops the call if the object is destroyed before delivery,
-        // and the destructor joins this thread before the object is gone.
-        QMetaObject::invokeMethod(
-            this, [done = std::move(job.done), body = std::move(body)]() { done(body); },
-            Qt::QueuedConnection);
+        PostToOwner(this, [done = std::move(job.done), body = std::move(body)]() { done(body); });
     }
 }
 

@@ -1,7 +1,6 @@
 #include "app/backtest_page.hpp"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,6 +10,8 @@
 #include <algorithm>
 
 #include "app/log_categories.hpp"
+#include "app/page_host.hpp"
+#include "app/post_to_owner.hpp"
 #include "archive/archive_csv.hpp"
 #include "archive/archive_keeper.hpp"
 #include "archive/date_time.hpp"
@@ -35,12 +36,6 @@ std::optional<std::string> RangeEnd(const std::string& typed, bool start) {
     return NormalizeDateTime(t + (start ? " 00:00:00" : " 23:59:59"));
 }
 
-// Carries a call from a worker to the user-interface thread.
-void PostToUi(std::function<void()> call) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
-}
-
 RollingSeries ToSeries(const RollingFigures& f) {
     auto points = [](const std::vector<ChartPoint>& in) {
         std::vector<QPointF> out;
@@ -53,8 +48,7 @@ RollingSeries ToSeries(const RollingFigures& f) {
 
 }  // namespace
 
-BacktestPage::BacktestPage(BacktestPageView view, BacktestPageHost host)
-    : view_(view), host_(std::move(host)) {}
+BacktestPage::BacktestPage(BacktestPageView view, PageHost& host) : view_(view), host_(host) {}
 
 BacktestPage::~BacktestPage() {
     // Cancelled and joined here; what they already posted finds the page gone and drops.
@@ -64,9 +58,11 @@ BacktestPage::~BacktestPage() {
 }
 
 int BacktestPage::Game() const {
-    const int g = choices_.game >= 0 ? choices_.game : (host_.mainGame ? host_.mainGame() : 1);
-    return std::clamp(g, 0, static_cast<int>(kGameCount) - 1);
+    const UserChoices& c = host_.Choices();
+    return GameNumber(c.backtestGame.value_or(c.game));
 }
+
+bool BacktestPage::Shown() const { return host_.PageShown(view_.page); }
 
 void BacktestPage::ShowPage() {
     {
@@ -79,29 +75,31 @@ void BacktestPage::ShowPage() {
 
 void BacktestPage::ShowSubjects() {
     std::vector<SubjectRef> next;
-    const std::vector<PlanDefinition>& free = host_.freePlans();
-    const std::vector<PlanDefinition>& named = host_.namedPlans();
+    const std::vector<PlanDefinition>& free = host_.FreePlans();
+    const std::vector<PlanDefinition>& named = host_.NamedPlans();
     for (size_t i = 0; i < free.size(); ++i)
         next.push_back({SubjectRef::Source::Free, i, "免费 " + free[i].label});
     for (size_t i = 0; i < named.size(); ++i)
         next.push_back({SubjectRef::Source::Named, i, "会员 " + named[i].label});
-    const std::vector<CustomAlgorithm> algorithms = host_.storedAlgorithms();
+    const std::vector<CustomAlgorithm> algorithms = host_.StoredAlgorithms();
     for (size_t i = 0; i < algorithms.size(); ++i)
         next.push_back({SubjectRef::Source::Algorithm, i, "算法 " + algorithms[i].name});
     QComboBox* combo = view_.subject;
     // The same list again keeps the user's pick; a changed one keeps it by name where it can.
-    const std::string chosen = choices_.subject >= 0 && choices_.subject < static_cast<int>(subjects_.size())
-                                   ? subjects_[static_cast<size_t>(choices_.subject)].name
+    const int subject = host_.Choices().backtestSubject;
+    const std::string chosen = subject >= 0 && subject < static_cast<int>(subjects_.size())
+                                   ? subjects_[static_cast<size_t>(subject)].name
                                    : std::string();
     subjects_ = std::move(next);
     int pick = 0;
     for (size_t i = 0; i < subjects_.size(); ++i)
         if (subjects_[i].name == chosen) pick = static_cast<int>(i);
+    const int shown = subjects_.empty() ? -1 : pick;
+    host_.Choose([shown](UserChoices& c) { c.backtestSubject = shown; });
     const QSignalBlocker quiet(combo);
     combo->clear();
     for (const SubjectRef& s : subjects_) combo->addItem(ToQString(s.name));
-    choices_.subject = subjects_.empty() ? -1 : pick;
-    combo->setCurrentIndex(choices_.subject);
+    combo->setCurrentIndex(shown);
 }
 
 std::optional<BacktestSubject> BacktestPage::SubjectAt(int row, PredictionKind kind) const {
@@ -109,17 +107,17 @@ std::optional<BacktestSubject> BacktestPage::SubjectAt(int row, PredictionKind k
     const SubjectRef& ref = subjects_[static_cast<size_t>(row)];
     switch (ref.source) {
         case SubjectRef::Source::Free: {
-            const auto& plans = host_.freePlans();
+            const auto& plans = host_.FreePlans();
             if (ref.index >= plans.size()) return std::nullopt;
             return BacktestSubject::ForPlan(plans[ref.index], kind);
         }
         case SubjectRef::Source::Named: {
-            const auto& plans = host_.namedPlans();
+            const auto& plans = host_.NamedPlans();
             if (ref.index >= plans.size()) return std::nullopt;
             return BacktestSubject::ForPlan(plans[ref.index], kind);
         }
         case SubjectRef::Source::Algorithm: {
-            const std::vector<CustomAlgorithm> algorithms = host_.storedAlgorithms();
+            const std::vector<CustomAlgorithm> algorithms = host_.StoredAlgorithms();
             // The list may have changed since it was shown: the name must still match.
             if (ref.index >= algorithms.size() || "算法 " + algorithms[ref.index].name != ref.name)
                 return std::nullopt;
@@ -130,7 +128,7 @@ std::optional<BacktestSubject> BacktestPage::SubjectAt(int row, PredictionKind k
 }
 
 void BacktestPage::ShowArchiveInfo() {
-    ArchiveKeeper* keeper = host_.archive();
+    ArchiveKeeper* keeper = host_.Keeper();
     gameSummaries_.clear();
     if (!keeper || !keeper->Archive()) {
         archiveHeader_ = "开奖存档未能打开，回测不可用";
@@ -142,12 +140,10 @@ void BacktestPage::ShowArchiveInfo() {
         gameSummaries_.push_back(
             ArchiveSummaryText(std::string(g.name), keeper->Archive()->Summary(GameNumber(g.index))));
     ShowArchiveText();
-    QPointer<BacktestPage> self(this);
-    facts_.Request(keeper->Path(), [self](std::vector<std::string> lines) {
-        PostToUi([self, lines = std::move(lines)]() mutable {
-            if (!self) return;
-            self->fairness_ = std::move(lines);
-            self->ShowArchiveText();
+    facts_.Request(keeper->Path(), [this](std::vector<std::string> lines) {
+        PostToOwner(this, [this, lines = std::move(lines)] {
+            fairness_ = lines;
+            ShowArchiveText();
         });
     });
 }
@@ -162,7 +158,7 @@ void BacktestPage::ShowArchiveText() {
 }
 
 void BacktestPage::Tell(const std::string& text) {
-    host_.messages().Show(host_.dialogParent(), ToQString(kInfoTitle), ToQString(text),
+    host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle), ToQString(text),
                           MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
 }
 
@@ -175,15 +171,17 @@ void BacktestPage::SetRunning(bool running) {
 
 void BacktestPage::StartBacktest() {
     if (running_) return;
-    ArchiveKeeper* keeper = host_.archive();
+    ArchiveKeeper* keeper = host_.Keeper();
     if (!keeper || !keeper->Archive()) {
         Tell("开奖存档未能打开，无法回测。");
         return;
     }
-    if (!PlayTypeAt(choices_.kind)) return;
+    const UserChoices& c = host_.Choices();
+    const PredictionKind kind = c.backtestKind;
+    if (!IsCatalogued(kind)) return;
     if (subjects_.empty()) ShowSubjects();  // the lists may have arrived after the page was shown
-    const PredictionKind kind = *PlayTypeAt(choices_.kind);
-    std::optional<BacktestSubject> subject = SubjectAt(choices_.subject, kind);
+    const int row = c.backtestSubject;
+    std::optional<BacktestSubject> subject = SubjectAt(row, kind);
     if (!subject) {
         Tell("请选择要回测的计划或算法。");
         ShowSubjects();
@@ -192,10 +190,10 @@ void BacktestPage::StartBacktest() {
     BacktestRequest request;
     request.archivePath = keeper->Path();
     request.game = Game();
-    request.window = std::max(1, IntegerValue(choices_.window));
-    switch (choices_.rangeMode) {
-        case 0: {
-            const int count = IntegerValue(choices_.lastCount);
+    request.window = std::max(1, IntegerValue(c.backtestWindow));
+    switch (c.backtestRange) {
+        case BacktestRangeMode::Last: {
+            const int count = IntegerValue(c.backtestLastCount);
             if (count < 1) {
                 Tell("回测期数必须大于 0。");
                 return;
@@ -203,9 +201,9 @@ void BacktestPage::StartBacktest() {
             request.range = BacktestRange::Last(count);
             break;
         }
-        case 1: {
-            const auto from = RangeEnd(choices_.from, true);
-            const auto to = RangeEnd(choices_.to, false);
+        case BacktestRangeMode::Between: {
+            const auto from = RangeEnd(c.backtestFrom, true);
+            const auto to = RangeEnd(c.backtestTo, false);
             if (!from || !to || *to < *from) {
                 Tell("日期格式应为 2026-12-01 或 2026-12-01 08:00:00，且开始不晚于结束。");
                 return;
@@ -213,29 +211,22 @@ void BacktestPage::StartBacktest() {
             request.range = BacktestRange::Between(*from, *to);
             break;
         }
-        default:
+        case BacktestRangeMode::All:
             request.range = BacktestRange::All();
             break;
     }
-    const std::string name =
-        subjects_[static_cast<size_t>(choices_.subject)].name + "（" + KindCaption(kind) + "）";
+    const std::string name = subjects_[static_cast<size_t>(row)].name + "（" + KindCaption(kind) + "）";
     request.subject = std::move(*subject);
 
-    QPointer<BacktestPage> self(this);
-    // Progress and the end come from the worker; each is carried to the user-interface thread
-    // and dropped there when the page has gone.
+    // Progress and the end come from the worker, carried to this page's thread.
     const bool started = worker_.Start(
         std::move(request),
-        [self](int64_t done, int64_t total) {
-            PostToUi([self, done, total] {
-                if (self) self->ShowProgress(done, total);
-            });
+        [this](int64_t done, int64_t total) {
+            PostToOwner(this, [this, done, total] { ShowProgress(done, total); });
         },
-        [self, name](BacktestOutcome outcome) {
+        [this, name](BacktestOutcome outcome) {
             auto shared = std::make_shared<BacktestOutcome>(std::move(outcome));
-            PostToUi([self, shared, name] {
-                if (self) self->FinishBacktest(std::move(*shared), name);
-            });
+            PostToOwner(this, [this, shared, name] { FinishBacktest(std::move(*shared), name); });
         });
     if (!started) return;
     SetRunning(true);
@@ -275,10 +266,10 @@ void BacktestPage::FinishBacktest(BacktestOutcome outcome, const std::string& su
 
 QFileDialog* BacktestPage::MakeDialog(bool save) {
     delete dialog_.data();
-    auto* dialog = new QFileDialog(host_.dialogParent(), ToQString(save ? "导出CSV" : "导入CSV"));
+    auto* dialog = new QFileDialog(host_.DialogParent(), ToQString(save ? "导出CSV" : "导入CSV"));
     dialog->setObjectName(QStringLiteral("回测文件对话框"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, !host_.nativeDialogs);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !host_.NativeDialogs());
     dialog->setNameFilters({ToQString("CSV 文件 (*.csv)"), ToQString("所有文件 (*)")});
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -304,7 +295,7 @@ void BacktestPage::ChooseExportFile() {
 }
 
 void BacktestPage::ImportFile(const std::string& path) {
-    ArchiveKeeper* keeper = host_.archive();
+    ArchiveKeeper* keeper = host_.Keeper();
     if (!keeper || !keeper->Archive() || running_) return;
     const int game = Game();
     const CsvImportResult imported = ImportArchiveCsv(*keeper->Archive(), game, path);
@@ -316,13 +307,13 @@ void BacktestPage::ImportFile(const std::string& path) {
     }
     qCInfo(lcArchive).noquote() << "game" << game << "CSV imported:" << LogText(path)
                                 << LogText(imported.Message());
-    if (host_.archiveChanged) host_.archiveChanged();
+    host_.ArchiveChanged();
     ShowArchiveInfo();
     Tell(GameName(game) + " " + imported.Message());
 }
 
 void BacktestPage::ExportFile(const std::string& path) {
-    ArchiveKeeper* keeper = host_.archive();
+    ArchiveKeeper* keeper = host_.Keeper();
     if (!keeper || !keeper->Archive()) return;
     const int game = Game();
     const CsvExportResult exported = ExportArchiveCsv(*keeper->Archive(), game, path);

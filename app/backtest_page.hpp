@@ -1,11 +1,10 @@
 #pragma once
-// The 【历史回测】 page: the user's choices of game, subject, play type and range; backtests on
-// the worker the page holds for the program; the archive's facts; CSV import and export.
+// The 【历史回测】 page: backtests of the user's choice of game, subject, play type and range (in
+// UserChoices) on the worker the page owns; the archive's facts; CSV import and export.
 
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,47 +17,19 @@
 #include "plans/plan_definition.hpp"
 #include "ui/backtest_page_view.hpp"
 
-class QWidget;
-
 namespace qivra {
 
-class ArchiveKeeper;
-class MessageBoxes;
-
-// What the page asks of the program.
-struct BacktestPageHost {
-    std::function<int()> mainGame;  // the main window's 选择开奖
-    std::function<const std::vector<PlanDefinition>&()> freePlans;
-    std::function<const std::vector<PlanDefinition>&()> namedPlans;
-    std::function<std::vector<CustomAlgorithm>()> storedAlgorithms;
-    std::function<ArchiveKeeper*()> archive;
-    std::function<MessageBoxes&()> messages;
-    std::function<QWidget*()> dialogParent;
-    std::function<void()> archiveChanged;  // after an import
-    bool nativeDialogs = true;             // false in tests: Qt's own file dialog, reachable as a child
-};
-
-// The page's own choices; its widgets report edits here (the event map connects them).
-struct BacktestChoices {
-    int game = -1;  // -1: the main window's game, until the user picks one here
-    int subject = 0;
-    int kind = 0;       // the play-type catalogue's row
-    int rangeMode = 0;  // 0 最近 N 期, 1 日期之间, 2 全部
-    std::string lastCount = "1000";
-    std::string from;
-    std::string to;
-    std::string window = "100";
-};
+class PageHost;
 
 class BacktestPage : public QObject {
     Q_OBJECT
 public:
-    BacktestPage(BacktestPageView view, BacktestPageHost host);
+    BacktestPage(BacktestPageView view, PageHost& host);
     ~BacktestPage() override;
 
     const BacktestPageView& View() const { return view_; }
-    const BacktestChoices& Choices() const { return choices_; }
-    void ReportChoice(const std::function<void(BacktestChoices&)>& change) { change(choices_); }
+    // Its tab is the one shown.
+    bool Shown() const;
 
     // The page came into sight (or the lists it offers may have changed): subjects, game and
     // the archive's facts are shown afresh.
@@ -92,7 +63,7 @@ private:
         std::string name;
     };
 
-    int Game() const;
+    int Game() const;  // the game chosen here, else the main window's
     void ShowSubjects();
     void ShowProgress(int64_t done, int64_t total);
     void FinishBacktest(BacktestOutcome outcome, const std::string& subjectName);
@@ -102,8 +73,7 @@ private:
     QFileDialog* MakeDialog(bool save);
 
     BacktestPageView view_;
-    BacktestPageHost host_;
-    BacktestChoices choices_;
+    PageHost& host_;
     std::vector<SubjectRef> subjects_;
     BacktestWorker worker_;
     ArchiveFactsWorker facts_;

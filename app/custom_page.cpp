@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -21,6 +20,8 @@
 #include "app/log_categories.hpp"
 #include "app/page_host.hpp"
 #include "app/plan_views.hpp"
+#include "app/post_to_owner.hpp"
+#include "archive/archive_keeper.hpp"
 #include "core/games.hpp"
 #include "core/text.hpp"
 #include "custom/custom_forecast.hpp"
@@ -83,14 +84,13 @@ struct CustomPage::ProgressBox {
 };
 
 CustomPage::CustomPage(const MainWindowView& view, QMenu* algorithmMenu, PageHost& host, PlanGrids& grids,
-                       CustomPageServices services)
+                       std::string storePath, uint64_t searchSeed)
     : view_(view),
       algorithmMenu_(algorithmMenu),
       host_(host),
       grids_(grids),
-      services_(std::move(services)),
-      seeds_(InitialSeed(services_.searchSeed)) {
-    if (!services_.clock) services_.clock = std::make_shared<SystemClock>();
+      storePath_(std::move(storePath)),
+      seeds_(InitialSeed(searchSeed)) {
     generator_ = std::make_unique<FormulaGenerator>(seeds_());
     searchWatch_ = new QTimer(this);
     searchWatch_->setInterval(kSearchWatchMs);
@@ -106,7 +106,7 @@ CustomPage::~CustomPage() {
 }
 
 std::string CustomPage::StorePath() const {
-    if (!services_.storePath.empty()) return services_.storePath;
+    if (!storePath_.empty()) return storePath_;
     return DefaultStorePath(ToUtf8(QCoreApplication::applicationDirPath()));
 }
 
@@ -130,7 +130,7 @@ std::optional<std::vector<CustomAlgorithm>> CustomPage::ChangeStore(
     const StoreChange& change, bool replaceDamaged, const std::optional<AlgorithmOrigin>& added) {
     OriginsUpdate origins;
     StoreUpdateResult stored =
-        UpdateStoreAndOrigins(StorePath(), change, added, services_.clock->Now(), origins, replaceDamaged);
+        UpdateStoreAndOrigins(StorePath(), change, added, host_.Now(), origins, replaceDamaged);
     // The store change stands either way; an origin not kept only leaves that row's unknown.
     if (!origins.error.empty())
         qCWarning(lcStore).noquote() << "algorithm origins not kept:" << LogText(origins.error);
@@ -232,7 +232,7 @@ void CustomPage::ReloadStore() {
 void CustomPage::RecordRowOrigins() {
     // Nothing to record; and a store not yet made may have no folder to lock in.
     if (rows_.empty()) return;
-    const OriginsUpdate recorded = RecordOrigins(StorePath(), rows_, services_.clock->Now());
+    const OriginsUpdate recorded = RecordOrigins(StorePath(), rows_, host_.Now());
     if (!recorded.error.empty())
         qCWarning(lcStore).noquote() << "algorithm origins not recorded:" << LogText(recorded.error);
 }
@@ -341,7 +341,7 @@ void CustomPage::SaveAlgorithm() {
         return;
     }
     // Saved as found only as the search left it: an edit is the user's own choice.
-    const auto now = services_.clock->Now();
+    const auto now = host_.Now();
     const AlgorithmOrigin origin = lastFind_ && lastFind_->formulas == host_.Choices().formulas
                                        ? AlgorithmOrigin::Found(now, lastFind_->origin)
                                        : AlgorithmOrigin::Typed(now);
@@ -496,7 +496,6 @@ void CustomPage::StartSearch() {
 
     if (!search_) search_ = std::make_unique<AlgorithmSearch>();
     auto progress = std::make_shared<ProgressBox>();
-    QPointer<CustomPage> self(this);
     const bool started = search_->Start(
         std::move(snapshot),
         [progress](const SearchProgress& p) {
@@ -504,17 +503,8 @@ void CustomPage::StartSearch() {
             progress->latest = p;
             progress->any = true;
         },
-        [self](const SearchOutcome& outcome) {
-            // Delivered through the application object and checked on its thread: the page may
-            // be destroyed while the worker finishes.
-            if (QCoreApplication* app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(
-                    app,
-                    [self, outcome] {
-                        if (self) self->FinishSearch(outcome);
-                    },
-                    Qt::QueuedConnection);
-            }
+        [this](const SearchOutcome& outcome) {
+            PostToOwner(this, [this, outcome] { FinishSearch(outcome); });
         });
     if (!started) return;
     progress_ = std::move(progress);
@@ -590,15 +580,12 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
     Q_EMIT searchFinished();
 }
 
-// Where the history holds no older periods, the program's hook reaches into the archive.
+// Where the history holds no older periods, the archive's draws of the searched game before it
+// are judged too.
 std::optional<OutOfSampleCheck> CustomPage::JudgeOutOfSample(
     const std::array<std::string, 3>& formulas) const {
-    const FormulaSet compiled = Compile(formulas);
-    const int depth = host_.HistoryDepth();
-    return services_.checkOutOfSample
-               ? services_.checkOutOfSample(searched_.history, compiled, searched_.kind, searched_.window,
-                                            depth)
-               : CheckFoundOutOfSample(searched_.history, compiled, searched_.kind, searched_.window, depth);
+    return CheckOutOfSampleWithArchive(host_.Keeper(), searchedGame_, searched_.history, Compile(formulas),
+                                       searched_.kind, searched_.window, host_.HistoryDepth());
 }
 
 void CustomPage::ShowContextMenu(QPoint globalPos) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
 #include "custom/algorithm_origin.hpp"
 #include "custom/algorithm_search.hpp"
 #include "custom/algorithm_store.hpp"
@@ -28,24 +27,13 @@ class PageHost;
 struct MainWindowView;
 struct PlanGrids;
 
-// Where the page keeps its algorithms and how its searches are seeded.
-struct CustomPageServices {
-    std::string storePath;    // empty: QivraData.ini beside the program, or the user's data folder
-    uint64_t searchSeed = 0;  // 0: seeded from the system's entropy
-    // Judges a found algorithm in and out of sample on the history it was searched on; empty:
-    // CheckFoundOutOfSample on that history alone (the program adds the archive's older draws).
-    std::function<std::optional<OutOfSampleCheck>(const DrawHistory&, const FormulaSet&, PredictionKind,
-                                                  int window, int depth)>
-        checkOutOfSample;
-    // When an algorithm was saved or first seen; empty: the system's clock.
-    std::shared_ptr<const Clock> clock;
-};
-
 class CustomPage : public QObject {
     Q_OBJECT
 public:
+    // What the page alone owns: where its algorithms are stored (empty: QivraData.ini beside the
+    // program, or the user's data folder) and the seed of its searches (0: the system's entropy).
     CustomPage(const MainWindowView& view, QMenu* algorithmMenu, PageHost& host, PlanGrids& grids,
-               CustomPageServices services);
+               std::string storePath, uint64_t searchSeed);
     ~CustomPage() override;
 
     void EnableCustomAlgorithms();
@@ -106,7 +94,7 @@ private:
     QMenu* algorithmMenu_;
     PageHost& host_;
     PlanGrids& grids_;
-    CustomPageServices services_;
+    const std::string storePath_;
     std::vector<CustomAlgorithm> rows_;
     bool enabled_ = false;
     int selectedRow_ = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/log_categories.hpp"
+#include "app/post_to_owner.hpp"
 #include "archive/draw_archive.hpp"
 
 namespace qivra {
@@ -59,14 +60,10 @@ void EvidenceWorker::Run() {
         if (!Serve(request)) break;
         std::shared_ptr<const EvidenceFigures> figures;
         if (evidence_) figures = std::make_shared<const EvidenceFigures>(evidence_->Figures());
-        // Queued to this object: Qt drops the call if the object is destroyed before delivery.
-        QMetaObject::invokeMethod(
-            this,
-            [this, figures] {
-                --pending_;
-                done_(figures);
-            },
-            Qt::QueuedConnection);
+        PostToOwner(this, [this, figures] {
+            --pending_;
+            done_(figures);
+        });
     }
     qCInfo(lcWorker) << "evidence worker ended";
 }

@@ -17,21 +17,15 @@ namespace qivra {
 namespace {
 
 // Plan number n (1-based) of a list, or null when the list has no such line.
-const PlanDefinition* PlanAt(const std::vector<PlanDefinition>* plans, int n) {
-    if (!plans || n < 1 || static_cast<size_t>(n) > plans->size()) return nullptr;
-    return &(*plans)[static_cast<size_t>(n) - 1];
+const PlanDefinition* PlanAt(const std::vector<PlanDefinition>& plans, int n) {
+    if (n < 1 || static_cast<size_t>(n) > plans.size()) return nullptr;
+    return &plans[static_cast<size_t>(n) - 1];
 }
 
 }  // namespace
 
 PlanViews::PlanViews(const MainWindowView& view, PageHost& host, PlanGrids& grids)
     : view_(view), host_(host), grids_(grids), free_(grids.free), named_(grids.named) {}
-
-void PlanViews::SetPlanLists(const std::vector<PlanDefinition>& freePlans,
-                             const std::vector<PlanDefinition>& namedPlans) {
-    freePlans_ = &freePlans;
-    namedPlans_ = &namedPlans;
-}
 
 CellSink& PlanViews::Writer(FilteredGrid& grid, EGrid* bound) {
     // A refresh pass rewrites the history columns and may resize the grids before the views
@@ -43,7 +37,7 @@ CellSink& PlanViews::Writer(FilteredGrid& grid, EGrid* bound) {
 
 void PlanViews::ShowFreePlan() {
     const UserChoices& c = host_.Choices();
-    const PlanDefinition* plan = PlanAt(freePlans_, c.freePlan);
+    const PlanDefinition* plan = PlanAt(host_.FreePlans(), c.freePlan);
     const std::optional<PredictionKind> kind =
         PositionOf(kFreePageKinds, c.freeKind) ? std::optional(c.freeKind) : std::nullopt;
     if (!plan || !kind || !grids_.free.IsBound()) return;
@@ -61,7 +55,7 @@ void PlanViews::ShowFreePlan() {
 
 void PlanViews::ShowNamedPlan() {
     const UserChoices& c = host_.Choices();
-    const PlanDefinition* plan = PlanAt(namedPlans_, c.namedPlan);
+    const PlanDefinition* plan = PlanAt(host_.NamedPlans(), c.namedPlan);
     const std::optional<PredictionKind> kind =
         IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!plan || !kind || !grids_.named.IsBound()) return;
@@ -112,17 +106,17 @@ void PlanViews::Highlight(std::span<HyperLinker* const> links, size_t chosen) {
 
 void PlanViews::MarkNamedPlans() {
     const UserChoices& c = host_.Choices();
-    if (!IsCatalogued(c.namedKind) || !namedPlans_) return;
+    if (!IsCatalogued(c.namedKind)) return;
     const MarkResult result = qivra::MarkNamedPlans(
-        host_.History(), *namedPlans_, c.namedKind, IntegerValue(c.markWindow), c.markWindow, c.namedPlan,
-        c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
+        host_.History(), host_.NamedPlans(), c.namedKind, IntegerValue(c.markWindow), c.markWindow,
+        c.namedPlan, c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
     for (size_t p = 0; p < view_.namedPlanLinks.size(); ++p) {
         const bool marked = p < result.marked.size() && result.marked[p];
         if (HyperLinker* link = view_.namedPlanLinks[p])
             link->SetTextColour(ToQColor(marked ? c.markColour : colours::kBlack));
     }
     if (!result.statsLine.empty()) view_.namedStats->setText(ToQString(result.statsLine));
-    if (onMarked) onMarked();
+    host_.NamedPlansMarked();
 }
 
 }  // namespace qivra

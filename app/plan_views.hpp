@@ -2,7 +2,6 @@
 // The free-plan and named-plan pages: views, selections, link highlighting and marking.
 
 #include <QPointer>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -31,10 +30,6 @@ class PlanViews {
 public:
     PlanViews(const MainWindowView& view, PageHost& host, PlanGrids& grids);
 
-    // The plan lists the two pages choose from; kept by the program, read here.
-    void SetPlanLists(const std::vector<PlanDefinition>& freePlans,
-                      const std::vector<PlanDefinition>& namedPlans);
-
     void ShowFreePlan();
     void ShowNamedPlan();
     // Plans by their 1-based place in the page's list; kinds the page does not offer are ignored.
@@ -42,10 +37,8 @@ public:
     void SelectFreeKind(PredictionKind kind);
     void SelectNamedPlan(int plan);
     void SelectNamedKind(PredictionKind kind);
+    // Tells the host once 标签13 shows the marking's line.
     void MarkNamedPlans();
-
-    // Called after every marking, once 标签13 shows its line.
-    std::function<void()> onMarked;
 
 private:
     // The filter remembers what it wrote; anything else that may have written the grid since
@@ -62,8 +55,6 @@ private:
     const MainWindowView& view_;
     PageHost& host_;
     PlanGrids& grids_;
-    const std::vector<PlanDefinition>* freePlans_ = nullptr;
-    const std::vector<PlanDefinition>* namedPlans_ = nullptr;
     FilteredGrid free_;
     FilteredGrid named_;
 };

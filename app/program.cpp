@@ -42,6 +42,7 @@
 #include "ui/message_boxes.hpp"
 #include "ui/plan_grid_helper.hpp"
 #include "ui/qt_support.hpp"
+#include "ui/window_views.hpp"
 
 namespace qivra {
 namespace {
@@ -161,18 +162,10 @@ MainWindow* Program::CreateMainWindow() {
     PageHost& host = *this;
     grids_ = std::make_unique<PlanGrids>();
     plans_ = std::make_unique<PlanViews>(window_->View(), host, *grids_);
-    CustomPageServices customServices{services_.algorithmStorePath, services_.searchSeed, {}};
-    customServices.clock = services_.clock;
-    customServices.checkOutOfSample = [this](const DrawHistory& history, const FormulaSet& formulas,
-                                             PredictionKind kind, int window, int depth) {
-        return CheckOutOfSampleWithArchive(archive_.get(), GameNumber(choices_.game), history, formulas, kind,
-                                           window, depth);
-    };
     custom_ = std::make_unique<CustomPage>(window_->View(), window_->AlgorithmMenu(), host, *grids_,
-                                           customServices);
+                                           services_.algorithmStorePath, services_.searchSeed);
     alerts_ = std::make_unique<AlertViews>(window_->View(), window_->Balloon(), host);
     stats_ = std::make_unique<StatsPage>(window_->View(), host);
-    plans_->onMarked = [this] { stats_->ShowMarkHint(); };
     CreateBacktestPage();
     RestoreKeptChoices();
     // Where the user left the window is kept as the program ends.
@@ -187,6 +180,12 @@ MainWindow* Program::CreateMainWindow() {
 const MainWindowView& Program::View() const { return window_->View(); }
 
 QWidget* Program::DialogParent() const { return window_.data(); }
+
+bool Program::PageShown(const QWidget* page) const { return window_ && IsCurrentPage(*View().tabs, page); }
+
+void Program::NamedPlansMarked() {
+    if (stats_) stats_->ShowMarkHint();
+}
 
 void Program::Start() {
     CreateMainWindow();
@@ -315,9 +314,6 @@ void Program::MainWindowCreated() {
     };
     loadPlans(services_.freePlansStored, state_.freePlans);
     loadPlans(services_.namedPlansStored, state_.namedPlans);
-    plans_->SetPlanLists(state_.freePlans, state_.namedPlans);
-    stats_->SetSources(state_.freePlans, state_.namedPlans, custom_->Algorithms(),
-                       [this] { return StoredAlgorithms(); });
     ApplyPlanGridLayout(grids_->free);
     grids_->namedComing.Bind(v.namedGrid);
     grids_->named.Bind(v.namedGrid);
@@ -334,6 +330,8 @@ void Program::MainWindowCreated() {
     }
     Refresh();
 }
+
+const std::vector<CustomAlgorithm>& Program::ListedAlgorithms() const { return custom_->Algorithms(); }
 
 std::vector<CustomAlgorithm> Program::StoredAlgorithms() const {
     // The custom page's list once it is switched on; the store file as it stands before.

@@ -34,6 +34,7 @@ struct MergeResult;
 class AsyncFetcher;
 class BacktestPage;
 class EvidenceWorker;
+struct EvidenceFigures;
 class CookieStore;
 class CustomPage;
 class HttpSession;
@@ -91,6 +92,8 @@ public:
     BacktestPage& Backtest() { return *backtest_; }
     ArchiveKeeper& Archive() { return *archive_; }
     MessageBoxes& Messages() override { return *services_.messages; }
+    // The evidence of the game on screen as the evidence worker last brought it; null before.
+    const EvidenceFigures* Evidence() const override { return evidenceFigures_.get(); }
 
     // One refresh at a time: a request while one is in flight runs once after it.
     void Refresh();
@@ -130,8 +133,18 @@ private:
     const DrawHistory& History() const override { return state_.history; }
     int HistoryDepth() const override;
     int32_t Countdown() const override { return state_.countdown; }
+    std::chrono::system_clock::time_point Now() const override { return services_.clock->Now(); }
+    const std::vector<PlanDefinition>& FreePlans() const override { return state_.freePlans; }
+    const std::vector<PlanDefinition>& NamedPlans() const override { return state_.namedPlans; }
+    const std::vector<CustomAlgorithm>& ListedAlgorithms() const override;
+    std::vector<CustomAlgorithm> StoredAlgorithms() const override;
+    ArchiveKeeper* Keeper() const override { return archive_.get(); }
     SoundPlayer& Sounds() override { return *services_.sounds; }
     QWidget* DialogParent() const override;
+    bool NativeDialogs() const override { return services_.nativeDialogs; }
+    bool PageShown(const QWidget* page) const override;
+    void ArchiveChanged() override;
+    void NamedPlansMarked() override;
 
     const MainWindowView& View() const;
     void ShowChoices();
@@ -143,8 +156,6 @@ private:
     void MainWindowCreated();
     void ShowHistoryRows();
     std::string CurrentFeedUrl(GameIndex game) const;
-    // Every stored algorithm: the custom page's list once it is switched on, the store before.
-    std::vector<CustomAlgorithm> StoredAlgorithms() const;
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
     void CreateBacktestPage();
     void MergeIntoArchive(GameIndex game);
@@ -167,6 +178,7 @@ private:
     std::unique_ptr<ArchiveKeeper> archive_;
     std::unique_ptr<ArchiveMerger> merger_;     // its worker; joined before the archive goes
     std::unique_ptr<EvidenceWorker> evidence_;  // its worker; joined before the pages go
+    std::shared_ptr<const EvidenceFigures> evidenceFigures_;
     std::unique_ptr<BacktestPage> backtest_;
     bool refreshing_ = false;
     bool refreshPending_ = false;

@@ -53,7 +53,9 @@ void Program::CreateBacktestPage() {
         merger_ = std::make_unique<ArchiveMerger>(path, services_.settings.feedZone);
         evidence_ = std::make_unique<EvidenceWorker>(path, services_.settings.feedZone,
                                                      [this](std::shared_ptr<const EvidenceFigures> figures) {
-                                                         if (figures) stats_->SetEvidence(std::move(figures));
+                                                         if (!figures) return;
+                                                         evidenceFigures_ = std::move(figures);
+                                                         stats_->Refresh();
                                                      });
     }
     if (archive_->Archive() && told.empty()) {
@@ -67,21 +69,13 @@ void Program::CreateBacktestPage() {
         Messages().Show(nullptr, ToQString("信息："), ToQString(told), MessageBoxes::Icon::Information,
                         MessageBoxes::Buttons::Ok);
 
-    BacktestPageHost host;
-    host.mainGame = [this] { return GameNumber(choices_.game); };
-    host.freePlans = [this]() -> const std::vector<PlanDefinition>& { return state_.freePlans; };
-    host.namedPlans = [this]() -> const std::vector<PlanDefinition>& { return state_.namedPlans; };
-    host.storedAlgorithms = [this] { return StoredAlgorithms(); };
-    host.archive = [this] { return archive_.get(); };
-    host.messages = [this]() -> MessageBoxes& { return Messages(); };
-    host.dialogParent = [this] { return DialogParent(); };
-    host.archiveChanged = [this] {
-        archive_->Recount();
-        View().SetStatus(StatusPart::Archive, ToQString(archive_->ConflictText(GameNumber(choices_.game))));
-    };
-    host.nativeDialogs = services_.nativeDialogs;
-    backtest_ =
-        std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), std::move(host));
+    PageHost& host = *this;
+    backtest_ = std::make_unique<BacktestPage>(BuildBacktestPage(*window_, *window_->Tabs()), host);
+}
+
+void Program::ArchiveChanged() {
+    archive_->Recount();
+    View().SetStatus(StatusPart::Archive, ToQString(archive_->ConflictText(GameNumber(choices_.game))));
 }
 
 bool Program::ArchiveMergePending() const { return merger_ && merger_->Pending() > 0; }
@@ -117,8 +111,7 @@ void Program::ArchiveMerged(int game, const MergeResult& merged) {
     archive_->CountMerged(game, merged);
     const std::string status = merged.error.empty() ? archive_->ConflictText(game) : "存档写入失败";
     View().SetStatus(StatusPart::Archive, ToQString(status));
-    if (backtest_ && merged.inserted > 0 && window_->Tabs()->CurrentIndex() == backtest_->View().pageIndex)
-        backtest_->ShowArchiveInfo();
+    if (backtest_ && merged.inserted > 0 && backtest_->Shown()) backtest_->ShowArchiveInfo();
     // Also with nothing new: the stored algorithms may have changed since the last update.
     if (game == GameNumber(choices_.game)) UpdateEvidence();
 }

@@ -64,40 +64,26 @@ StatsPage::StatsPage(const MainWindowView& view, PageHost& host)
 // Qt drops a destroyed filter from the widgets it watched.
 StatsPage::~StatsPage() = default;
 
-void StatsPage::SetSources(const std::vector<PlanDefinition>& freePlans,
-                           const std::vector<PlanDefinition>& namedPlans,
-                           const std::vector<CustomAlgorithm>& listed,
-                           std::function<std::vector<CustomAlgorithm>()> stored) {
-    freePlans_ = &freePlans;
-    namedPlans_ = &namedPlans;
-    algorithms_ = &listed;
-    stored_ = std::move(stored);
-}
-
-void StatsPage::SetEvidence(std::shared_ptr<const EvidenceFigures> figures) {
-    evidence_ = std::move(figures);
-    Refresh();
-}
-
 const EvidenceFigures* StatsPage::CurrentEvidence() const {
-    if (!freePlans_ || !namedPlans_) return nullptr;
-    return EvidenceFor(evidence_.get(), GameNumber(host_.Choices().game),
-                       freePlans_->size() + namedPlans_->size());
+    return EvidenceFor(host_.Evidence(), GameNumber(host_.Choices().game),
+                       host_.FreePlans().size() + host_.NamedPlans().size());
 }
+
+bool StatsPage::Shown() const { return host_.PageShown(view_.significancePage); }
 
 void StatsPage::Refresh() {
-    if (view_.tabs->CurrentIndex() == kPageIndex) RecomputeTable();
+    if (Shown()) RecomputeTable();
 }
 
 void StatsPage::RecomputeTable() {
     const UserChoices& c = host_.Choices();
     const std::optional<PredictionKind> kind =
         IsCatalogued(c.significanceKind) ? std::optional(c.significanceKind) : std::nullopt;
-    if (!kind || !freePlans_ || !namedPlans_ || !stored_) return;
+    if (!kind) return;
     const DrawHistory& history = host_.History();
     const int window = IntegerValue(c.significanceWindow);
-    rows_ = SignificanceTableRows(history, CurrentEvidence(), *freePlans_, *namedPlans_, stored_(), *kind,
-                                  window, host_.HistoryDepth());
+    rows_ = SignificanceTableRows(history, CurrentEvidence(), host_.FreePlans(), host_.NamedPlans(),
+                                  host_.StoredAlgorithms(), *kind, window, host_.HistoryDepth());
 
     std::vector<SortTableRow> shown;
     shown.reserve(rows_.size());
@@ -107,7 +93,6 @@ void StatsPage::RecomputeTable() {
 }
 
 void StatsPage::ShowLinkHints() {
-    if (!freePlans_ || !namedPlans_) return;
     const UserChoices& c = host_.Choices();
     const DrawHistory& history = host_.History();
     auto show = [&](std::vector<StatsRow> rows, size_t firstSubject, std::span<HyperLinker* const> links,
@@ -121,24 +106,24 @@ void StatsPage::ShowLinkHints() {
     };
     if (PositionOf(kFreePageKinds, c.freeKind)) {
         const int window = host_.HistoryDepth();
-        show(PlanGroupRows(history, *freePlans_, StatsGroup::FreePlans, c.freeKind, window), 0,
+        show(PlanGroupRows(history, host_.FreePlans(), StatsGroup::FreePlans, c.freeKind, window), 0,
              view_.freePlanLinks, window, c.freeKind);
     }
     if (IsCatalogued(c.namedKind)) {
         const int window = IntegerValue(c.markWindow);
-        show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, c.namedKind, window),
-             freePlans_->size(), view_.namedPlanLinks, window, c.namedKind);
+        show(PlanGroupRows(history, host_.NamedPlans(), StatsGroup::NamedPlans, c.namedKind, window),
+             host_.FreePlans().size(), view_.namedPlanLinks, window, c.namedKind);
     }
 }
 
 void StatsPage::ShowAlgorithmHints() {
-    if (!algorithms_) return;
+    const std::vector<CustomAlgorithm>& listed = host_.ListedAlgorithms();
     const UserChoices& c = host_.Choices();
     ReportListView* list = view_.algorithms;
     const std::optional<PredictionKind> kind = c.customKind;
-    const int rows = std::min(list->RowCount(), static_cast<int>(algorithms_->size()));
+    const int rows = std::min(list->RowCount(), static_cast<int>(listed.size()));
     // The window's p-values are adjusted across the rows the list shows.
-    const std::vector<CustomAlgorithm> shown(algorithms_->begin(), algorithms_->begin() + rows);
+    const std::vector<CustomAlgorithm> shown(listed.begin(), listed.begin() + rows);
     std::vector<std::string> hints(shown.size());
     if (kind) {
         const std::vector<StatsRow> judged =
@@ -158,11 +143,11 @@ void StatsPage::ShowMarkHint() {
     const UserChoices& c = host_.Choices();
     const std::optional<PredictionKind> kind =
         IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
-    if (!kind || !namedPlans_) return;
+    if (!kind) return;
     const int window = IntegerValue(c.markWindow);
     std::vector<StatsRow> rows =
-        PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
-    FillPlanEvidence(CurrentEvidence(), rows, freePlans_ ? freePlans_->size() : 0, *kind);
+        PlanGroupRows(host_.History(), host_.NamedPlans(), StatsGroup::NamedPlans, *kind, window);
+    FillPlanEvidence(CurrentEvidence(), rows, host_.FreePlans().size(), *kind);
     std::string hint;
     if (c.namedPlan >= 1 && static_cast<size_t>(c.namedPlan) <= rows.size()) {
         hint = PlanRowHint(rows[static_cast<size_t>(c.namedPlan) - 1], window, *kind);

@@ -4,17 +4,10 @@
 // form where the other pages show a plan or an algorithm: the tooltips of the plan links, of
 // 标签13 and of the rows of the algorithm list.
 
-#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "app/program_state.hpp"
 #include "archive/game_evidence.hpp"
-#include "custom/algorithm_store.hpp"
-#include "plans/plan_definition.hpp"
-#include "plans/prediction.hpp"
 #include "stats/significance_rows.hpp"
 
 namespace qivra {
@@ -24,25 +17,16 @@ struct MainWindowView;
 
 class StatsPage {
 public:
-    static constexpr int kPageIndex = 5;  // of 选择夹1
-
+    // The rows come from the host's plan lists and stored algorithms (the table lists every
+    // stored one; the algorithm list's hints follow the listed ones), and the marks from the
+    // evidence the host holds for the game on screen alone.
     StatsPage(const MainWindowView& view, PageHost& host);
     ~StatsPage();
 
-    // The lists the rows come from; kept by the program and the custom page, read here. The
-    // table lists every stored algorithm (`stored`: the custom list once it is switched on, the
-    // store file before); the algorithm list's hints follow the custom list (`listed`).
-    void SetSources(const std::vector<PlanDefinition>& freePlans,
-                    const std::vector<PlanDefinition>& namedPlans, const std::vector<CustomAlgorithm>& listed,
-                    std::function<std::vector<CustomAlgorithm>()> stored);
-
-    // The evidence the program's worker keeps for the game on screen: the marks come from it
-    // alone. The table follows at once while its page is shown.
-    void SetEvidence(std::shared_ptr<const EvidenceFigures> figures);
-    const EvidenceFigures* Evidence() const { return evidence_.get(); }
-
-    // After every refresh pass: the table, while its page is shown (showing the page
-    // recomputes it), so a pass does not fill a table nobody sees.
+    // Its tab is the one shown.
+    bool Shown() const;
+    // After every refresh pass and whenever new evidence arrives: the table, while its page is
+    // shown (showing the page recomputes it), so a pass does not fill a table nobody sees.
     void Refresh();
     void RecomputeTable();
     // The tooltips are worked out when the user points at a link or a row (a refresh changes
@@ -70,12 +54,7 @@ private:
 
     const MainWindowView& view_;
     PageHost& host_;
-    const std::vector<PlanDefinition>* freePlans_ = nullptr;
-    const std::vector<PlanDefinition>* namedPlans_ = nullptr;
-    const std::vector<CustomAlgorithm>* algorithms_ = nullptr;  // the custom page's list
-    std::function<std::vector<CustomAlgorithm>()> stored_;
     std::vector<StatsRow> rows_;
-    std::shared_ptr<const EvidenceFigures> evidence_;
     std::unique_ptr<HoverWatch> hover_;
 };
 

@@ -13,6 +13,9 @@
 
 namespace qivra {
 
+// 【历史回测】's range: 回测单选框1..3.
+enum class BacktestRangeMode { Last, Between, All };
+
 struct UserChoices {
     GameIndex game = GameIndex::Canada28;  // 组合框1 选择开奖
     std::string historyDepth = "100";      // 编辑框1 期数, as typed (only 100 is accepted)
@@ -54,6 +57,16 @@ struct UserChoices {
     // 【统计检验】
     PredictionKind significanceKind = PredictionKind::Size;  // 组合框20
     std::string significanceWindow = "100";                  // 组合框21, the periods counted
+
+    // 【历史回测】
+    std::optional<GameIndex> backtestGame;  // 回测组合框1; none: the main window's, until picked here
+    int backtestSubject = 0;  // 回测组合框2's row; the page rebuilds the list as plans and algorithms change
+    PredictionKind backtestKind = PredictionKind::Combination;  // 回测组合框3
+    BacktestRangeMode backtestRange = BacktestRangeMode::Last;  // 回测单选框1..3
+    std::string backtestLastCount = "1000";                     // 回测编辑框1
+    std::string backtestFrom;                                   // 回测编辑框2
+    std::string backtestTo;                                     // 回测编辑框3
+    std::string backtestWindow = "100";                         // 回测编辑框4
 
     friend bool operator==(const UserChoices&, const UserChoices&) = default;
 };

@@ -405,7 +405,7 @@ int Run() {
 
     // 【统计检验】 shown and recomputed ten times a second for two seconds: 72 plans and the
     // stored algorithms judged with their significance, and the table refilled.
-    w.Tabs()->SetCurrentIndex(StatsPage::kPageIndex);
+    w.Tabs()->SetCurrentIndex(PageIndexOf(*w.Tabs(), w.View().significancePage));
     QTimer recomputer;
     int recomputes = 0;
     std::vector<double> recompute;
@@ -461,7 +461,7 @@ int Run() {
     BacktestPage& backtest = program->Backtest();
     backtest.ShowPage();
     backtest.ImportFile(historyCsv);
-    backtest.ReportChoice([](BacktestChoices& c) { c.rangeMode = 2; });
+    program->ReportChoice([](UserChoices& c) { c.backtestRange = BacktestRangeMode::All; });
     bool backtestEnded = false;
     QObject::connect(&backtest, &BacktestPage::backtestFinished, [&] { backtestEnded = true; });
     QElapsedTimer backtestClock;

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "app/backtest_page.hpp"
 #include "app/program.hpp"
+#include "plans/play_types.hpp"
 #include "program/event_map.hpp"
 #include "ui/controls.hpp"
 #include "ui/integer_edit.hpp"
@@ -77,6 +79,39 @@ void ConnectChoiceReports(Program& program) {
     for (size_t i = 0; i < v.formulas.size(); ++i)
         ReportText(p, v.formulas[i], [i](UserChoices& c) -> std::string& { return c.formulas[i]; });
     ReportText(p, v.algorithmName, [](UserChoices& c) -> std::string& { return c.algorithmName; });
+
+    // 【历史回测】 reports the user's picks and typing only: what its page shows by itself (the
+    // main window's game, a rebuilt subject list) is not a choice.
+    const BacktestPageView& b = program.Backtest().View();
+    QObject::connect(b.game, &QComboBox::activated, p, [p](int index) {
+        if (const std::optional<GameIndex> game = GameAt(index))
+            p->ReportChoice([&](UserChoices& c) { c.backtestGame = *game; });
+    });
+    QObject::connect(b.subject, &QComboBox::activated, p, [p](int index) {
+        p->ReportChoice([index](UserChoices& c) { c.backtestSubject = index; });
+    });
+    QObject::connect(b.kind, &QComboBox::activated, p, [p](int index) {
+        if (const std::optional<PredictionKind> kind = PlayTypeAt(index))
+            p->ReportChoice([&](UserChoices& c) { c.backtestKind = *kind; });
+    });
+    const std::array<std::pair<QRadioButton*, BacktestRangeMode>, 3> ranges{{
+        {b.rangeLast, BacktestRangeMode::Last},
+        {b.rangeBetween, BacktestRangeMode::Between},
+        {b.rangeAll, BacktestRangeMode::All},
+    }};
+    for (const auto& [button, mode] : ranges)
+        QObject::connect(button, &QRadioButton::toggled, p, [p, mode](bool on) {
+            if (on) p->ReportChoice([mode](UserChoices& c) { c.backtestRange = mode; });
+        });
+    auto typed = [p](QLineEdit* edit, std::string UserChoices::*field) {
+        QObject::connect(edit, &QLineEdit::textEdited, p, [p, field](const QString& text) {
+            p->ReportChoice([&](UserChoices& c) { c.*field = ToUtf8(text); });
+        });
+    };
+    typed(b.lastCount, &UserChoices::backtestLastCount);
+    typed(b.from, &UserChoices::backtestFrom);
+    typed(b.to, &UserChoices::backtestTo);
+    typed(b.window, &UserChoices::backtestWindow);
 }
 
 }  // namespace qivra

@@ -17,9 +17,7 @@ void ConnectStatsEvents(Program& program) {
     QObject::connect(v.significanceWindow, &QComboBox::activated, p,
                      [p](int index) { p->Stats().ChooseWindow(index); });
     // The stored algorithms change on another page; the table catches up when it is shown.
-    QObject::connect(v.tabs, &TabBox::currentChanged, p, [p](int index) {
-        if (index == StatsPage::kPageIndex) p->Stats().RecomputeTable();
-    });
+    QObject::connect(v.tabs, &TabBox::currentChanged, p, [p] { p->Stats().Refresh(); });
 }
 
 }  // namespace qivra

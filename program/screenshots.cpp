@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             return window;
         };
     };
-    const int backtestIndex = program.Backtest().View().pageIndex;
+    const int backtestIndex = qivra::PageIndexOf(*tabs, program.Backtest().View().page);
     const std::vector<Shot> shots = {
         {"main-window.png", page(0)},
         {"draw-popup.png", [] { return FindTopLevel<qivra::DrawPopup>(); }},

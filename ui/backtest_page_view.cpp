@@ -69,17 +69,6 @@ std::vector<ControlRow> PageRows(const std::string& p) {
     };
 }
 
-template <class T>
-T* Require(const QWidget& page, const char* name) {
-    QWidget* found = page.findChild<QWidget*>(QString::fromUtf8(name));
-    if (!found) throw LayoutError(std::string("layout row ") + name + " is missing");
-    T* typed = dynamic_cast<T*>(found);
-    if (!typed)
-        throw LayoutError(std::string("layout row ") + name + " is a " + found->metaObject()->className() +
-                          ", not the kind the program works with");
-    return typed;
-}
-
 void Name(QWidget* w, const char* name, const char* spoken) {
     w->setObjectName(QString::fromUtf8(name));
     w->setAccessibleDescription(w->objectName());
@@ -214,9 +203,10 @@ int BacktestCharts::SumBars() const { return static_cast<int>(observed_->count()
 BacktestPageView BuildBacktestPage(QWidget& window, TabBox& tabs) {
     BacktestPageView v;
     v.page = tabs.AddPage(QString::fromUtf8(kBacktestPageCaption), QStringLiteral("历史回测"));
-    v.pageIndex = tabs.PageCount() - 1;
     v.page->setObjectName(QStringLiteral("历史回测页"));
-    BuildControls(&window, PageRows(tabs.objectName().toStdString() + "/" + std::to_string(v.pageIndex)));
+    // The layout names a control's page by its number; the page itself is known by its widget.
+    const int pageNumber = tabs.PageCount() - 1;
+    BuildControls(&window, PageRows(tabs.objectName().toStdString() + "/" + std::to_string(pageNumber)));
     const QWidget& p = *v.page;
     v.game = Require<QComboBox>(p, "回测组合框1");
     v.subject = Require<QComboBox>(p, "回测组合框2");

@@ -65,8 +65,7 @@ private:
 };
 
 struct BacktestPageView {
-    int pageIndex = -1;  // the page's index in 选择夹1
-    QWidget* page = nullptr;
+    QWidget* page = nullptr;               // its page of 选择夹1
     QComboBox* game = nullptr;             // 回测组合框1 开奖
     QComboBox* subject = nullptr;          // 回测组合框2 计划或算法
     QComboBox* kind = nullptr;             // 回测组合框3 玩法

@@ -17,22 +17,27 @@
 namespace qivra {
 namespace {
 
-// The one place a control is looked up by its layout name.
-template <class T>
-T* Require(const QWidget& window, const std::string& name) {
-    QWidget* found =
-        window.findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    if (!found) throw LayoutError("layout row " + name + " is missing");
-    T* typed = dynamic_cast<T*>(found);
-    if (!typed)
-        throw LayoutError("layout row " + name + " is a " + found->metaObject()->className() +
-                          ", not the kind the program works with");
-    return typed;
-}
-
 std::string Numbered(const char* stem, int n) { return stem + std::to_string(n); }
 
+// The page of tabs that holds control.
+QWidget* PageHolding(const TabBox& tabs, const QWidget* control, const std::string& name) {
+    for (int i = 0; i < tabs.PageCount(); ++i)
+        if (QWidget* page = tabs.Page(i); page && page->isAncestorOf(control)) return page;
+    throw LayoutError("layout row " + name + " is on none of the tab control's pages");
+}
+
 }  // namespace
+
+int PageIndexOf(const TabBox& tabs, const QWidget* page) {
+    for (int i = 0; i < tabs.PageCount(); ++i)
+        if (page && tabs.Page(i) == page) return i;
+    return -1;
+}
+
+bool IsCurrentPage(const TabBox& tabs, const QWidget* page) {
+    const int index = PageIndexOf(tabs, page);
+    return index >= 0 && index == tabs.CurrentIndex();
+}
 
 void MainWindowView::SetStatus(StatusPart part, const QString& text) const {
     status->SetPartText(static_cast<int>(part), text);
@@ -96,6 +101,7 @@ MainWindowView ResolveMainWindowView(const QWidget& w) {
     v.significanceWindow = Require<QComboBox>(w, "组合框21");
     v.significanceSummary = Require<ClickLabel>(w, "标签20");
     v.significanceTable = Require<SortTable>(w, "统计表格1");
+    v.significancePage = PageHolding(*v.tabs, v.significanceTable, "统计表格1");
 
     // Which 超级链接框n is which: the layout's numbering, known here alone.
     auto links = [&w](auto& group, auto numberAt) {

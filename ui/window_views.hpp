@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "plans/plan_definition.hpp"
 #include "plans/play_types.hpp"
@@ -35,6 +36,23 @@ class LayoutError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The one place a control is looked up by its layout name: every view's resolver uses it.
+template <class T>
+T* Require(const QWidget& window, const std::string& name) {
+    QWidget* found =
+        window.findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    if (!found) throw LayoutError("layout row " + name + " is missing");
+    T* typed = dynamic_cast<T*>(found);
+    if (!typed)
+        throw LayoutError("layout row " + name + " is a " + found->metaObject()->className() +
+                          ", not the kind the program works with");
+    return typed;
+}
+
+// A page knows its tab by its page widget, never by a number. -1: none of the tab control's.
+int PageIndexOf(const TabBox& tabs, const QWidget* page);
+bool IsCurrentPage(const TabBox& tabs, const QWidget* page);
 
 // The parts of 状态条1, left to right: the archive's conflicts, whether kept choices could be
 // written, the connection and version, the search's progress.
@@ -97,6 +115,7 @@ struct MainWindowView {
     EGrid* customGrid = nullptr;           // 高级表格5
 
     // 【统计检验】
+    QWidget* significancePage = nullptr;        // its page of 选择夹1
     QComboBox* significanceKind = nullptr;      // 组合框20 玩法
     QComboBox* significanceWindow = nullptr;    // 组合框21 统计
     ClickLabel* significanceSummary = nullptr;  // 标签20

@@ -64,7 +64,7 @@ protected:
         TabBox* tabs = window().Tabs();
         for (int i = 0; i < tabs->PageCount(); ++i)
             if (tabs->PageCaption(i) == QString::fromUtf8(kBacktestPageCaption)) tabs->SetCurrentIndex(i);
-        ASSERT_EQ(tabs->CurrentIndex(), page().View().pageIndex);
+        ASSERT_TRUE(page().Shown());
     }
 
     BacktestPage& page() { return program_->Backtest(); }
@@ -404,6 +404,15 @@ TEST_F(BacktestPageTest, AFoundAlgorithmIsCheckedOutOfSampleOnTheArchivesOlderDr
     ASSERT_TRUE(check.has_value());
     EXPECT_EQ(check->inSample.periods, 100);
     EXPECT_GT(check->olderPeriods, 100);
+
+    // The other game, whose archive is empty, picked while a search runs: the find is still
+    // judged on the archive of the game it was searched on.
+    program_->Custom().StartSearch();
+    program_->ReportChoice([](UserChoices& c) { c.game = GameIndex::Pc28; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 1; }, 30000));
+    const std::optional<OutOfSampleCheck>& again = program_->Custom().LastSearchCheck();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_GT(again->olderPeriods, 100);
 }
 
 }  // namespace

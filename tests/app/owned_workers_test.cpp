@@ -1,11 +1,15 @@
 // The program's worker is its own: start-up waits for the configuration without blocking the
 // window, and ending the program never waits for a slow service.
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/post_to_owner.hpp"
 #include "program_fixture.hpp"
 #include "ui/connecting_window.hpp"
 #include "ui/qt_text.hpp"
@@ -104,6 +108,35 @@ TEST_F(OwnedWorkers, AFastServiceStartsAsBeforeAndTheConnectingWindowGoes) {
     EXPECT_TRUE(window().isVisible());
     ASSERT_TRUE(WaitForRefresh());
     EXPECT_EQ(program_->State().history.size(), 110);
+}
+
+// Every worker's results reach the window this one way: on the owner's thread, in the order
+// posted, and never once the owner is gone.
+TEST(PostToOwner, RunsOnTheOwnersThreadInOrderAndDropsWhatItsOwnerDidNotLiveToSee) {
+    auto owner = std::make_unique<QObject>();
+    std::vector<int> ran;
+    std::vector<bool> onOwnersThread;
+    std::thread worker([&, target = owner.get()] {
+        for (int i = 0; i < 3; ++i)
+            PostToOwner(target, [&ran, &onOwnersThread, target, i] {
+                ran.push_back(i);
+                onOwnersThread.push_back(QThread::currentThread() == target->thread());
+            });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty()) << "a result ran on the worker's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, 5000));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(onOwnersThread, (std::vector<bool>{true, true, true}));
+
+    // Posted, then the owner goes before the event loop runs: the call is dropped, not run on a
+    // destroyed page.
+    bool late = false;
+    std::thread([&late, target = owner.get()] { PostToOwner(target, [&late] { late = true; }); }).join();
+    owner.reset();
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_FALSE(late);
 }
 
 }  // namespace

@@ -52,16 +52,30 @@ public:
     const DrawHistory& History() const override { return history; }
     int HistoryDepth() const override { return depth; }
     int32_t Countdown() const override { return 100; }
+    std::chrono::system_clock::time_point Now() const override { return {}; }
     bool RefreshInFlight() const override { return false; }
     const UserChoices& Choices() const override { return choices; }
     void Choose(const std::function<void(UserChoices&)>& change) override { change(choices); }
+    const std::vector<PlanDefinition>& FreePlans() const override { return freePlans; }
+    const std::vector<PlanDefinition>& NamedPlans() const override { return namedPlans; }
+    const std::vector<CustomAlgorithm>& ListedAlgorithms() const override { return algorithms; }
+    std::vector<CustomAlgorithm> StoredAlgorithms() const override { return algorithms; }
+    ArchiveKeeper* Keeper() const override { return nullptr; }
+    const EvidenceFigures* Evidence() const override { return nullptr; }
     MessageBoxes& Messages() override { return messages; }
     SoundPlayer& Sounds() override { return *sounds; }
     QWidget* DialogParent() const override { return nullptr; }
+    bool NativeDialogs() const override { return false; }
+    bool PageShown(const QWidget*) const override { return false; }
+    void ArchiveChanged() override {}
+    void NamedPlansMarked() override {}
 
     DrawHistory history;
     UserChoices choices;
     int depth = 100;
+    std::vector<PlanDefinition> freePlans;
+    std::vector<PlanDefinition> namedPlans;
+    std::vector<CustomAlgorithm> algorithms;
     MessageBoxes messages;
     std::unique_ptr<SoundPlayer> sounds;
 };
@@ -312,7 +326,11 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
          [&] {
              host.history = DrawHistory({st.history.records().begin(), st.history.records().begin() + 9});
          }},
-        {"no definitions", [&] { views.SetPlanLists(none, none); }},
+        {"no definitions",
+         [&] {
+             host.freePlans = none;
+             host.namedPlans = none;
+         }},
         {"plan beyond the list",
          [&] {
              host.choices.freePlan = 17;
@@ -330,7 +348,8 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
         host.history = st.history;
         host.choices = program_->Choices();
         host.depth = 100;
-        views.SetPlanLists(st.freePlans, st.namedPlans);
+        host.freePlans = st.freePlans;
+        host.namedPlans = st.namedPlans;
         c.spoil();
         views.ShowFreePlan();
         views.ShowNamedPlan();
@@ -341,7 +360,8 @@ TEST_F(PlanViewsTest, NothingToComputeLeavesEveryGridAsItWas) {
     host.choices = program_->Choices();
     host.choices.freePlan = 2;
     host.depth = 100;
-    views.SetPlanLists(st.freePlans, st.namedPlans);
+    host.freePlans = st.freePlans;
+    host.namedPlans = st.namedPlans;
     views.ShowFreePlan();
     EXPECT_NE(snapshot(), before);
     // A refresh with the same feed brings the program's own views back.

@@ -136,16 +136,16 @@ protected:
     }
     // The evidence the page reads of row r (plans first, then the stored algorithms).
     const EvidenceFigures& Figures() {
-        const EvidenceFigures* f = program_->Stats().Evidence();
+        const EvidenceFigures* f = program_->Evidence();
         EXPECT_TRUE(f);
         return *f;
     }
     // The user clicks 【统计检验】's tab.
     void ShowStatsPage() {
         TabBox* tabs = window().Tabs();
-        QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {},
-                          tabs->Bar()->tabRect(StatsPage::kPageIndex).center());
-        ASSERT_EQ(tabs->CurrentIndex(), StatsPage::kPageIndex);
+        const int index = PageIndexOf(*tabs, window().View().significancePage);
+        QTest::mouseClick(tabs->Bar(), Qt::LeftButton, {}, tabs->Bar()->tabRect(index).center());
+        ASSERT_EQ(tabs->CurrentIndex(), index);
     }
     // A running program with the stored algorithms switched on, showing 【统计检验】.
     void Start(const std::vector<CustomAlgorithm>& stored = kStored) {
