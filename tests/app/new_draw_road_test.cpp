@@ -29,7 +29,7 @@ namespace {
 
 class SoundLog final : public SoundPlayer {
 public:
-    void Play(std::span<const uint8_t> image, bool) override {
+    void PlaySoundBytes(std::span<const uint8_t> image, bool) override {
         if (image.data() == AlarmSound().data())
             played.push_back("alarm");
         else if (image.data() == PopupSound().data())

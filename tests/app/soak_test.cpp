@@ -25,7 +25,7 @@ namespace {
 
 class Silence final : public SoundPlayer {
 public:
-    void Play(std::span<const uint8_t>, bool) override {}
+    void PlaySoundBytes(std::span<const uint8_t>, bool) override {}
 };
 
 struct Resources {
