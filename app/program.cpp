@@ -363,7 +363,7 @@ void Program::Refresh() {
     const int rows = HistoryDepth() + 1;
     for (EGrid* grid : {v.summaryGrid, v.freeGrid, v.trendGrid, v.namedGrid}) grid->SetRowCount(rows);
     const GameIndex game = choices_.game;
-    fetcher_->Fetch(CurrentFeedUrl(game), [this, game](std::string body) { FinishRefresh(game, body); });
+    fetcher_->Fetch(CurrentFeedUrl(game), [this, game](std::string body) { RefreshCycle(game, body); });
 }
 
 void Program::ShowHistoryRows() {
@@ -377,19 +377,22 @@ void Program::ShowHistoryRows() {
     ClearHistoryRows(grids, past, state_.history.size() < kMinimumPlanHistory ? 0 : past);
 }
 
-void Program::FinishRefresh(GameIndex game, const std::string& body) {
+void Program::LoadHistory(GameIndex game, const std::string& body) {
+    // A feed with too few lines keeps the previous history and everything it shows.
+    std::optional<DrawHistory> loaded = ParseFeed(body, game);
+    LogFeed(game, body, loaded);
+    if (!loaded) return;
+    state_.history = std::move(*loaded);
+    ShowHistoryRows();
+    MergeIntoArchive(game);
+}
+
+void Program::RefreshCycle(GameIndex game, const std::string& body) {
     if (!window_) return;
     // Also when called with a body in hand: the views must know the grids are being rewritten.
     refreshing_ = true;
     const MainWindowView& v = View();
-    // A feed with too few lines keeps the previous history and everything it shows.
-    std::optional<DrawHistory> loaded = ParseFeed(body, game);
-    LogFeed(game, body, loaded);
-    if (loaded) {
-        state_.history = std::move(*loaded);
-        ShowHistoryRows();
-        MergeIntoArchive(game);
-    }
+    LoadHistory(game, body);
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
     state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now(),

@@ -101,9 +101,9 @@ public:
     bool EvidencePending() const;
     void ClockTick();
     void StepHistoryDepth(int step);
-    // The rest of the pass once the feed body of game is in hand, on the user-interface
-    // thread; Refresh calls it when the fetch returns, benchmarks call it with a body they hold.
-    void FinishRefresh(GameIndex game, const std::string& body);
+    // The refresh pass once the feed body of game is in hand, on the user-interface thread;
+    // Refresh calls it when the fetch returns, benchmarks call it with a body they hold.
+    void RefreshCycle(GameIndex game, const std::string& body);
     // Restarts the draw clock's count, as a refresh would; lets tests and benchmarks act at a
     // chosen distance from the next draw.
     void SetCountdown(int32_t seconds) { state_.countdown = seconds; }
@@ -141,6 +141,8 @@ private:
     bool LoadRemoteConfig(const std::string& body);
     void ConfigurationArrived(const std::string& body);
     void MainWindowCreated();
+    // Replaces the history with the feed's and shows it; an unreadable feed changes nothing.
+    void LoadHistory(GameIndex game, const std::string& body);
     void ShowHistoryRows();
     std::string CurrentFeedUrl(GameIndex game) const;
     // Every stored algorithm: the custom page's list once it is switched on, the store before.

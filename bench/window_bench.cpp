@@ -270,9 +270,9 @@ int Run() {
     clock->Set(ServiceAt(13, 12, 30) + std::chrono::minutes(5));
     const std::string bodyB = service.FeedText(GameNumber(game));
     clock->Set(ServiceAt(13, 12, 30));
-    program->FinishRefresh(game, bodyA);
+    program->RefreshCycle(game, bodyA);
     const GridCells cellsA = Snapshot(w);
-    program->FinishRefresh(game, bodyB);
+    program->RefreshCycle(game, bodyB);
     const GridCells cellsB = Snapshot(w);
     std::vector<double> pass, straight, evidence;
     EvidenceRefresh evidenceRefresh(algorithms);
@@ -280,7 +280,7 @@ int Run() {
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
         t.start();
-        program->FinishRefresh(game, i % 2 ? bodyB : bodyA);
+        program->RefreshCycle(game, i % 2 ? bodyB : bodyA);
         pass.push_back(Seconds(t));
         t.restart();
         evidenceMarks += evidenceRefresh.Step() ? 1 : 0;
