@@ -80,7 +80,7 @@ void LogConfiguration(const RemoteConfig& config, const DeploymentSettings& sett
     bool missing = config.version.empty();
     for (const GameInfo& info : kGames) {
         const int game = GameNumber(info.index);
-        const std::string url = FeedUrl(config, info.index, settings);
+        const std::string url = FeedEndpoint(config, info.index, settings);
         missing = missing || url.empty();
         feeds += QStringLiteral(" game %1 feed: %2;")
                      .arg(game)
@@ -341,8 +341,8 @@ std::vector<CustomAlgorithm> Program::StoredAlgorithms() const {
     return LoadStoreFile(custom_->StorePath()).rows;
 }
 
-std::string Program::CurrentFeedUrl(GameIndex game) const {
-    return FeedUrl(state_.config, game, services_.settings);
+ResultsFeed Program::Feed(GameIndex game) const {
+    return ResultsFeed(state_.config, game, services_.settings);
 }
 
 void Program::Refresh() {
@@ -363,7 +363,7 @@ void Program::Refresh() {
     const int rows = HistoryDepth() + 1;
     for (EGrid* grid : {v.summaryGrid, v.freeGrid, v.trendGrid, v.namedGrid}) grid->SetRowCount(rows);
     const GameIndex game = choices_.game;
-    fetcher_->Fetch(CurrentFeedUrl(game), [this, game](std::string body) { RefreshCycle(game, body); });
+    fetcher_->Fetch(Feed(game).endpoint, [this, game](std::string body) { RefreshCycle(game, body); });
 }
 
 void Program::ShowHistoryRows() {

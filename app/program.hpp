@@ -39,6 +39,7 @@ class CustomPage;
 class HttpSession;
 class MessageBoxes;
 class PlanViews;
+struct ResultsFeed;
 class SoundPlayer;
 class StatsPage;
 struct MainWindowView;
@@ -144,7 +145,7 @@ private:
     // Replaces the history with the feed's and shows it; an unreadable feed changes nothing.
     void LoadHistory(GameIndex game, const std::string& body);
     void ShowHistoryRows();
-    std::string CurrentFeedUrl(GameIndex game) const;
+    ResultsFeed Feed(GameIndex game) const;
     // Every stored algorithm: the custom page's list once it is switched on, the store before.
     std::vector<CustomAlgorithm> StoredAlgorithms() const;
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
