@@ -395,10 +395,13 @@ void Program::RefreshCycle(GameIndex game, const std::string& body) {
     LoadHistory(game, body);
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
-    state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now(),
-                                                   services_.settings.feedZone)
-                                : 0;
-    qCDebug(lcApp) << "game" << GameNumber(game) << "refreshed; next draw in" << state_.countdown << "s";
+    if (haveDraw)
+        state_.drawClock.Reset(game, state_.history.newest().time, services_.clock->Now(),
+                               services_.settings.feedZone);
+    else
+        state_.drawClock.Set(0);
+    qCDebug(lcApp) << "game" << GameNumber(game) << "refreshed; next draw in" << state_.drawClock.Countdown()
+                   << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
     if (custom_->Enabled()) custom_->RefreshCustomPage();
@@ -438,7 +441,7 @@ void Program::RefreshCycle(GameIndex game, const std::string& body) {
 
 void Program::ClockTick() {
     if (!window_) return;
-    ClockTickResult tick = qivra::ClockTick(state_.countdown);
+    ClockTickResult tick = state_.drawClock.Tick();
     if (tick.refresh) Refresh();
     View().countdown->setText(ToQString(tick.label));
 }

@@ -107,7 +107,7 @@ public:
     void RefreshCycle(GameIndex game, const std::string& body);
     // Restarts the draw clock's count, as a refresh would; lets tests and benchmarks act at a
     // chosen distance from the next draw.
-    void SetCountdown(int32_t seconds) { state_.countdown = seconds; }
+    void SetCountdown(int32_t seconds) { state_.drawClock.Set(seconds); }
 
     // A widget reports the user's edit; the event map connects every choice's widget here.
     void ReportChoice(const std::function<void(UserChoices&)>& change);
@@ -130,7 +130,7 @@ private:
     // PageHost
     const DrawHistory& History() const override { return state_.history; }
     int HistoryDepth() const override;
-    int32_t Countdown() const override { return state_.countdown; }
+    int32_t Countdown() const override { return state_.drawClock.Countdown(); }
     SoundPlayer& Sounds() override { return *services_.sounds; }
     QWidget* DialogParent() const override;
 

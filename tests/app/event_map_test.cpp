@@ -611,7 +611,7 @@ TEST_F(EventMapTest, TheMainClockCountsDownAndADueTickRefreshes) {
     for (int tick = 0; tick < 2; ++tick) {
         const QString before = countdown->text();
         ASSERT_TRUE(QTest::qWaitFor([&] { return countdown->text() != before; }, 3000)) << "no tick";
-        EXPECT_EQ(countdown->text().toStdString(), CountdownLabel(program_->State().countdown));
+        EXPECT_EQ(countdown->text().toStdString(), CountdownLabel(program_->State().drawClock.Countdown()));
     }
 
     const std::string period = NewestPeriod();

@@ -133,8 +133,9 @@ TEST_F(NewDrawRoad, OneRefreshBringsEveryViewToTheNewPeriod) {
     EXPECT_EQ(Control<QLabel>("标签5")->text(), QString::number(d.sum));
     EXPECT_TRUE(window().windowTitle().contains(period));
     program_->ClockTick();
-    EXPECT_EQ(Control<QLabel>("标签7")->text().toStdString(), CountdownLabel(program_->State().countdown));
-    EXPECT_GT(program_->State().countdown, 150);
+    EXPECT_EQ(Control<QLabel>("标签7")->text().toStdString(),
+              CountdownLabel(program_->State().drawClock.Countdown()));
+    EXPECT_GT(program_->State().drawClock.Countdown(), 150);
     // Sounds in the pass's order: the alarm's report, the popup, the end of the refresh. The
     // clock's earlier polls found no new draw: they played only the refresh sound.
     ASSERT_GE(sounds_.played.size(), 3u);

@@ -132,7 +132,7 @@ protected:
 
     // Started right after a refresh, when the draw is far enough away for the page to accept it.
     void StartSearch() {
-        while (program_->State().countdown < 60) Tick();
+        while (program_->State().drawClock.Countdown() < 60) Tick();
         program_->Custom().StartSearch();
         ASSERT_TRUE(program_->Custom().SearchRunning());
     }
