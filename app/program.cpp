@@ -245,7 +245,7 @@ void Program::ShowChoices() {
         v.markColour->SetColour(ToQColor(c.markColour));
     }
     ShowTicked(v.autoMark, c.autoMark);
-    ShowItem(v.markWindow, c.markWindow);
+    ShowItem(v.namedStatsWindow, c.namedStatsWindow);
     ShowText(v.streakThreshold, c.streakThreshold);
     ShowTicked(v.streakSound, c.streakSound);
     ShowTicked(v.streakBalloon, c.streakBalloon);

@@ -125,7 +125,7 @@ void StatsPage::ShowLinkHints() {
              view_.freePlanLinks, window, c.freeKind);
     }
     if (IsCatalogued(c.namedKind)) {
-        const int window = IntegerValue(c.markWindow);
+        const int window = IntegerValue(c.namedStatsWindow);
         show(PlanGroupRows(history, *namedPlans_, StatsGroup::NamedPlans, c.namedKind, window),
              freePlans_->size(), view_.namedPlanLinks, window, c.namedKind);
     }
@@ -159,7 +159,7 @@ void StatsPage::ShowMarkHint() {
     const std::optional<PredictionKind> kind =
         IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!kind || !namedPlans_) return;
-    const int window = IntegerValue(c.markWindow);
+    const int window = IntegerValue(c.namedStatsWindow);
     std::vector<StatsRow> rows =
         PlanGroupRows(host_.History(), *namedPlans_, StatsGroup::NamedPlans, *kind, window);
     FillPlanEvidence(CurrentEvidence(), rows, freePlans_ ? freePlans_->size() : 0, *kind);
