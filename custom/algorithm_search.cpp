@@ -102,7 +102,7 @@ bool AlgorithmSearch::Start(SearchSnapshot snapshot, ProgressCallback onProgress
     if (worker_.joinable()) worker_.join();  // the previous search has ended; reap its thread
     stop_.store(false);
     running_.store(true);
-    worker_ = std::thread(&AlgorithmSearch::Run, this, std::move(snapshot), std::move(onProgress),
+    worker_ = std::thread(&AlgorithmSearch::RunSearch, this, std::move(snapshot), std::move(onProgress),
                           std::move(onFinished));
     return true;
 }
@@ -115,7 +115,8 @@ void AlgorithmSearch::Wait() {
     if (worker_.joinable()) worker_.join();
 }
 
-void AlgorithmSearch::Run(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished) {
+void AlgorithmSearch::RunSearch(SearchSnapshot snapshot, ProgressCallback onProgress,
+                                FinishedCallback onFinished) {
     tInSearchWorker = true;
     LogInfo(kLogWorker,
             "search worker started: " + std::to_string(snapshot.workers < 1 ? 1 : snapshot.workers) +

@@ -105,7 +105,7 @@ public:
     void Wait();
 
 private:
-    void Run(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished);
+    void RunSearch(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished);
 
     std::mutex control_;  // serialises Start, Wait and the destructor
     std::thread worker_;
