@@ -335,9 +335,9 @@ void Program::MainWindowCreated() {
     Refresh();
 }
 
-std::vector<CustomAlgorithm> Program::StoredAlgorithms() const {
+AlgorithmList Program::StoredAlgorithms() const {
     // The custom page's list once it is switched on; the store file as it stands before.
-    if (custom_->Enabled()) return custom_->Algorithms();
+    if (custom_->CustomAlgorithmsEnabled()) return custom_->Algorithms();
     return LoadStoreFile(custom_->StorePath()).rows;
 }
 
@@ -404,7 +404,7 @@ void Program::RefreshCycle(GameIndex game, const std::string& body) {
                    << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
-    if (custom_->Enabled()) custom_->RefreshCustomPage();
+    if (custom_->CustomAlgorithmsEnabled()) custom_->RefreshCustomPage();
     stats_->Refresh();
     if (haveDraw) {
         const DrawRecord& newest = state_.history.newest();

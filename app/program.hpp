@@ -147,7 +147,7 @@ private:
     void ShowHistoryRows();
     ResultsFeed Feed(GameIndex game) const;
     // Every stored algorithm: the custom page's list once it is switched on, the store before.
-    std::vector<CustomAlgorithm> StoredAlgorithms() const;
+    AlgorithmList StoredAlgorithms() const;
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
     void CreateBacktestPage();
     void MergeIntoArchive(GameIndex game);

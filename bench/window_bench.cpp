@@ -213,7 +213,7 @@ int Run() {
         "[3]+[17]+[9]|[2]+[5]+[11]|[4]+[13]+[18]", "[1]*[2]-[3]|[4]/[5]+[6]|[7]-[8]*[9]+[10]",
         "[10]+[11]+[12]+[13]|[14]+[15]+[16]+[17]|[18]+[1]+[2]+[3]", "([1]+[2])*[3]|[4]-[5]-[6]|[7]/([8]+1)"};
     for (int i = 0; i < 10; ++i) algorithms.push_back({"算法" + std::to_string(i + 1), kFormulas[i % 5]});
-    if (!SaveStoreFile(store, algorithms).ok()) {
+    if (!SaveAlgorithmStore(store, algorithms).ok()) {
         std::fprintf(stderr, "bench_window: cannot write the algorithm store\n");
         return 1;
     }

@@ -390,7 +390,7 @@ TEST_F(BacktestPageTest, AFoundAlgorithmIsCheckedOutOfSampleOnTheArchivesOlderDr
     StartAndWaitForFirstRefresh();
     page().ImportFile(csv);
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     program_->Choose([](UserChoices& c) {
         c.statsWindow = "100";
         c.searchThreshold = "0";  // the first candidate is found

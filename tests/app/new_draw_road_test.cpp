@@ -71,7 +71,7 @@ TEST_F(NewDrawRoad, OneRefreshBringsEveryViewToTheNewPeriod) {
     Control<QLineEdit>("编辑框4")->setText(QStringLiteral("0"));
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
     ASSERT_TRUE(program_->Alerts().StreakAlarmOpen());
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     program_->Alerts().CloseDrawPopup();
     sounds_.played.clear();
 

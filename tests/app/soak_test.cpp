@@ -154,7 +154,7 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     ASSERT_EQ(program_->Choices().game, GameIndex::Canada28);          // before 09:00 the program picks it
     QTest::mouseClick(Control<QCheckBox>("选择框1"), Qt::LeftButton);  // the draw popup
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);  // custom algorithms
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     // A threshold no window reaches: the search runs until it is stopped.
     program_->Choose([](UserChoices& c) {
         c.searchCriterion = 0;

@@ -29,7 +29,7 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
     const Case cases[] = {{1, 1, 50}, {1, 1, 99}, {1, 1, 9}, {0, 0, 5}, {1, 0, 30}, {0, 1, 12}};
     StartAndWaitForFirstRefresh();
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     auto* summary = Control<EGrid>("高级表格1");
     auto* trend = Control<EGrid>("高级表格3");
     const char* planGrids[] = {"高级表格2", "高级表格4", "高级表格5"};
