@@ -42,6 +42,8 @@ public:
 
 private:
     int Uniform(int lo, int hi);
+    int RandomPosition();                     // 1..18
+    char RandomOperator(GeneratorMode mode);  // + - * / in the mixed mode, + in the simple one
     std::mt19937_64 engine_;
 };
 
