@@ -7,16 +7,20 @@
 
 namespace qivra {
 
+std::string PopupHistoryText(const DrawHistory& history) {
+    std::string text;
+    for (int k = std::min(history.size(), 10); k >= 1; --k) text += TwoDigitText(history.at(k).sum) + " ";
+    return text;
+}
+
 PopupTexts FillDrawPopupTexts(const DrawHistory& history, const std::string& mainCaption) {
     PopupTexts texts;
     texts.title = mainCaption;
-    texts.historyLine = "历史：";
+    texts.historyLine = "历史：" + PopupHistoryText(history);
     if (history.empty()) return texts;
 
     const DrawRecord& newest = history.newest();
     texts.drawLine = newest.content + " " + CombinationText(newest.sum);
-    for (int k = std::min(history.size(), 10); k >= 1; --k)
-        texts.historyLine += TwoDigitText(history.at(k).sum) + " ";
     return texts;
 }
 

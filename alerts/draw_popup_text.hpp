@@ -13,6 +13,9 @@ struct PopupTexts {
     std::string historyLine;  // 透明标签2: "历史：" and the last ten sums, oldest first
 };
 
+// The sums of the last ten draws, oldest first, each followed by a space.
+std::string PopupHistoryText(const DrawHistory& history);
+
 // With fewer than ten draws the history line holds the sums there are; an empty history
 // gives an empty draw line and "历史：".
 PopupTexts FillDrawPopupTexts(const DrawHistory& history, const std::string& mainCaption);

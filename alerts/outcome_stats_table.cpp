@@ -14,7 +14,7 @@ const std::array<std::string, kOutcomeRowCount>& OutcomeRowCaptions() {
     return captions;
 }
 
-std::array<OutcomeRow, kOutcomeRowCount> UpdateOutcomeStats(const DrawHistory& history, int n) {
+OutcomeStatsTable UpdateOutcomeStats(const DrawHistory& history, int n) {
     const int counted = std::clamp(n, 0, history.size());
     std::array<int, kOutcomeRowCount> counts{};
     for (int i = 1; i <= counted; ++i) {
@@ -39,7 +39,7 @@ std::array<OutcomeRow, kOutcomeRowCount> UpdateOutcomeStats(const DrawHistory& h
         if (m5 >= 0) ++counts[20 + m5];
     }
 
-    std::array<OutcomeRow, kOutcomeRowCount> rows;
+    OutcomeStatsTable rows;
     for (int r = 0; r < kOutcomeRowCount; ++r) {
         rows[r].count = std::to_string(counts[r]);
         const double share = counted > 0 ? static_cast<double>(counts[r]) / counted * 100.0 : 0.0;

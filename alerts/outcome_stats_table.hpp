@@ -17,11 +17,14 @@ struct OutcomeRow {
     friend bool operator==(const OutcomeRow&, const OutcomeRow&) = default;
 };
 
+// The count and share cells of 超级列表框1 on 【走势统计】, one row per outcome.
+using OutcomeStatsTable = std::array<OutcomeRow, kOutcomeRowCount>;
+
 // The 类型 captions, in row order.
 const std::array<std::string, kOutcomeRowCount>& OutcomeRowCaptions();
 
 // Counts draws 1..n (n capped at the history size). The share divides by the draws actually
 // counted; with none counted every row reads "0" and "0%".
-std::array<OutcomeRow, kOutcomeRowCount> UpdateOutcomeStats(const DrawHistory& history, int n);
+OutcomeStatsTable UpdateOutcomeStats(const DrawHistory& history, int n);
 
 }  // namespace qivra

@@ -48,7 +48,7 @@ public:
         if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    void Play(std::span<const uint8_t> image, bool loop) override {
+    void PlaySoundBytes(std::span<const uint8_t> image, bool loop) override {
         // SDL keeps per-thread data (its error text) for every thread that calls it and frees
         // it only when told to, so a thread that played a sound releases it as it ends.
         thread_local struct ThreadData {

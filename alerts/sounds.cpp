@@ -2,8 +2,8 @@
 
 namespace qivra {
 
-void PlayAlarmSound(SoundPlayer& player) { player.Play(AlarmSound(), false); }
-void PlayRefreshSound(SoundPlayer& player) { player.Play(RefreshSound(), false); }
-void PlayPopupSound(SoundPlayer& player) { player.Play(PopupSound(), false); }
+void PlayAlarmSound(SoundPlayer& player) { player.PlaySoundBytes(AlarmSound(), false); }
+void PlayRefreshSound(SoundPlayer& player) { player.PlaySoundBytes(RefreshSound(), false); }
+void PlayPopupSound(SoundPlayer& player) { player.PlaySoundBytes(PopupSound(), false); }
 
 }  // namespace qivra

@@ -52,12 +52,12 @@ public:
     void StartSearch();
     void ShowContextMenu(QPoint globalPos);
 
-    bool Enabled() const { return enabled_; }
+    bool CustomAlgorithmsEnabled() const { return enabled_; }
     bool SearchRunning() const { return searching_; }
     // The row of 超级列表框2 the user chose last; -1 for none.
     int SelectedRow() const { return selectedRow_; }
     // The rows as the store holds them (the list shows the same, in the same order).
-    const std::vector<CustomAlgorithm>& Algorithms() const { return rows_; }
+    const AlgorithmList& Algorithms() const { return rows_; }
     std::string StorePath() const;
     // The last found algorithm judged in and out of sample; nullopt before one is found.
     const std::optional<OutOfSampleCheck>& LastSearchCheck() const { return searchCheck_; }
@@ -95,7 +95,7 @@ private:
     PageHost& host_;
     PlanGrids& grids_;
     const std::string storePath_;
-    std::vector<CustomAlgorithm> rows_;
+    AlgorithmList rows_;
     bool enabled_ = false;
     int selectedRow_ = -1;
     bool storeDamaged_ = false;  // the file did not load; it is only replaced by an explicit save

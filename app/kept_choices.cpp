@@ -139,7 +139,7 @@ const std::vector<Entry>& Entries() {
              },
              [](const UserChoices& c) { return ToQColor(c.markColour).name(); }},
             Flag("marking/auto", [](UserChoices& c) -> bool& { return c.autoMark; }),
-            PeriodCount("marking/periods", &UserChoices::markWindow),
+            PeriodCount("marking/periods", &UserChoices::namedStatsWindow),
             Number("alarm/threshold", &UserChoices::streakThreshold, 0, 999999),
             Flag("alarm/sound", [](UserChoices& c) -> bool& { return c.streakSound; }),
             Flag("alarm/balloon", [](UserChoices& c) -> bool& { return c.streakBalloon; }),

@@ -108,7 +108,7 @@ void PlanViews::MarkNamedPlans() {
     const UserChoices& c = host_.Choices();
     if (!IsCatalogued(c.namedKind)) return;
     const MarkResult result = qivra::MarkNamedPlans(
-        host_.History(), host_.NamedPlans(), c.namedKind, IntegerValue(c.markWindow), c.markWindow,
+        host_.History(), host_.NamedPlans(), c.namedKind, IntegerValue(c.namedStatsWindow), c.namedStatsWindow,
         c.namedPlan, c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
     for (size_t p = 0; p < view_.namedPlanLinks.size(); ++p) {
         const bool marked = p < result.marked.size() && result.marked[p];

@@ -81,7 +81,7 @@ void LogConfiguration(const RemoteConfig& config, const DeploymentSettings& sett
     bool missing = config.version.empty();
     for (const GameInfo& info : kGames) {
         const int game = GameNumber(info.index);
-        const std::string url = FeedUrl(config, info.index, settings);
+        const std::string url = FeedEndpoint(config, info.index, settings);
         missing = missing || url.empty();
         feeds += QStringLiteral(" game %1 feed: %2;")
                      .arg(game)
@@ -244,7 +244,7 @@ void Program::ShowChoices() {
         v.markColour->SetColour(ToQColor(c.markColour));
     }
     ShowTicked(v.autoMark, c.autoMark);
-    ShowItem(v.markWindow, c.markWindow);
+    ShowItem(v.namedStatsWindow, c.namedStatsWindow);
     ShowText(v.streakThreshold, c.streakThreshold);
     ShowTicked(v.streakSound, c.streakSound);
     ShowTicked(v.streakBalloon, c.streakBalloon);
@@ -335,12 +335,12 @@ const std::vector<CustomAlgorithm>& Program::ListedAlgorithms() const { return c
 
 std::vector<CustomAlgorithm> Program::StoredAlgorithms() const {
     // The custom page's list once it is switched on; the store file as it stands before.
-    if (custom_->Enabled()) return custom_->Algorithms();
+    if (custom_->CustomAlgorithmsEnabled()) return custom_->Algorithms();
     return LoadStoreFile(custom_->StorePath()).rows;
 }
 
-std::string Program::CurrentFeedUrl(GameIndex game) const {
-    return FeedUrl(state_.config, game, services_.settings);
+ResultsFeed Program::Feed(GameIndex game) const {
+    return ResultsFeed(state_.config, game, services_.settings);
 }
 
 void Program::Refresh() {
@@ -361,7 +361,7 @@ void Program::Refresh() {
     const int rows = HistoryDepth() + 1;
     for (EGrid* grid : {v.summaryGrid, v.freeGrid, v.trendGrid, v.namedGrid}) grid->SetRowCount(rows);
     const GameIndex game = choices_.game;
-    fetcher_->Fetch(CurrentFeedUrl(game), [this, game](std::string body) { FinishRefresh(game, body); });
+    fetcher_->Fetch(Feed(game).endpoint, [this, game](std::string body) { RefreshCycle(game, body); });
 }
 
 void Program::ShowHistoryRows() {
@@ -375,28 +375,34 @@ void Program::ShowHistoryRows() {
     ClearHistoryRows(grids, past, state_.history.size() < kMinimumPlanHistory ? 0 : past);
 }
 
-void Program::FinishRefresh(GameIndex game, const std::string& body) {
+void Program::LoadHistory(GameIndex game, const std::string& body) {
+    // A feed with too few lines keeps the previous history and everything it shows.
+    std::optional<DrawHistory> loaded = ParseFeed(body, game);
+    LogFeed(game, body, loaded);
+    if (!loaded) return;
+    state_.history = std::move(*loaded);
+    ShowHistoryRows();
+    MergeIntoArchive(game);
+}
+
+void Program::RefreshCycle(GameIndex game, const std::string& body) {
     if (!window_) return;
     // Also when called with a body in hand: the views must know the grids are being rewritten.
     refreshing_ = true;
     const MainWindowView& v = View();
-    // A feed with too few lines keeps the previous history and everything it shows.
-    std::optional<DrawHistory> loaded = ParseFeed(body, game);
-    LogFeed(game, body, loaded);
-    if (loaded) {
-        state_.history = std::move(*loaded);
-        ShowHistoryRows();
-        MergeIntoArchive(game);
-    }
+    LoadHistory(game, body);
     plans_->ShowFreePlan();
     const bool haveDraw = !state_.history.empty();
-    state_.countdown = haveDraw ? ComputeCountdown(game, state_.history.newest().time, services_.clock->Now(),
-                                                   services_.settings.feedZone)
-                                : 0;
-    qCDebug(lcApp) << "game" << GameNumber(game) << "refreshed; next draw in" << state_.countdown << "s";
+    if (haveDraw)
+        state_.drawClock.Reset(game, state_.history.newest().time, services_.clock->Now(),
+                               services_.settings.feedZone);
+    else
+        state_.drawClock.Set(0);
+    qCDebug(lcApp) << "game" << GameNumber(game) << "refreshed; next draw in" << state_.drawClock.Countdown()
+                   << "s";
     plans_->ShowNamedPlan();
     if (alerts_->StreakAlarmOpen()) alerts_->CheckStreakAlarm();
-    if (custom_->Enabled()) custom_->RefreshCustomPage();
+    if (custom_->CustomAlgorithmsEnabled()) custom_->RefreshCustomPage();
     stats_->Refresh();
     if (haveDraw) {
         const DrawRecord& newest = state_.history.newest();
@@ -433,7 +439,7 @@ void Program::FinishRefresh(GameIndex game, const std::string& body) {
 
 void Program::ClockTick() {
     if (!window_) return;
-    ClockTickResult tick = qivra::ClockTick(state_.countdown);
+    ClockTickResult tick = state_.drawClock.Tick();
     if (tick.refresh) Refresh();
     View().countdown->setText(ToQString(tick.label));
 }

@@ -40,6 +40,7 @@ class CustomPage;
 class HttpSession;
 class MessageBoxes;
 class PlanViews;
+struct ResultsFeed;
 class SoundPlayer;
 class StatsPage;
 struct MainWindowView;
@@ -104,12 +105,12 @@ public:
     bool EvidencePending() const;
     void ClockTick();
     void StepHistoryDepth(int step);
-    // The rest of the pass once the feed body of game is in hand, on the user-interface
-    // thread; Refresh calls it when the fetch returns, benchmarks call it with a body they hold.
-    void FinishRefresh(GameIndex game, const std::string& body);
+    // The refresh pass once the feed body of game is in hand, on the user-interface thread;
+    // Refresh calls it when the fetch returns, benchmarks call it with a body they hold.
+    void RefreshCycle(GameIndex game, const std::string& body);
     // Restarts the draw clock's count, as a refresh would; lets tests and benchmarks act at a
     // chosen distance from the next draw.
-    void SetCountdown(int32_t seconds) { state_.countdown = seconds; }
+    void SetCountdown(int32_t seconds) { state_.drawClock.Set(seconds); }
 
     // A widget reports the user's edit; the event map connects every choice's widget here.
     void ReportChoice(const std::function<void(UserChoices&)>& change);
@@ -132,7 +133,7 @@ private:
     // PageHost
     const DrawHistory& History() const override { return state_.history; }
     int HistoryDepth() const override;
-    int32_t Countdown() const override { return state_.countdown; }
+    int32_t Countdown() const override { return state_.drawClock.Countdown(); }
     std::chrono::system_clock::time_point Now() const override { return services_.clock->Now(); }
     const std::vector<PlanDefinition>& FreePlans() const override { return state_.freePlans; }
     const std::vector<PlanDefinition>& NamedPlans() const override { return state_.namedPlans; }
@@ -154,8 +155,10 @@ private:
     bool LoadRemoteConfig(const std::string& body);
     void ConfigurationArrived(const std::string& body);
     void MainWindowCreated();
+    // Replaces the history with the feed's and shows it; an unreadable feed changes nothing.
+    void LoadHistory(GameIndex game, const std::string& body);
     void ShowHistoryRows();
-    std::string CurrentFeedUrl(GameIndex game) const;
+    ResultsFeed Feed(GameIndex game) const;
     // The draw archive and the 【历史回测】 page (program_archive.cpp).
     void CreateBacktestPage();
     void MergeIntoArchive(GameIndex game);

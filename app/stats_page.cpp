@@ -110,7 +110,7 @@ void StatsPage::ShowLinkHints() {
              view_.freePlanLinks, window, c.freeKind);
     }
     if (IsCatalogued(c.namedKind)) {
-        const int window = IntegerValue(c.markWindow);
+        const int window = IntegerValue(c.namedStatsWindow);
         show(PlanGroupRows(history, host_.NamedPlans(), StatsGroup::NamedPlans, c.namedKind, window),
              host_.FreePlans().size(), view_.namedPlanLinks, window, c.namedKind);
     }
@@ -144,7 +144,7 @@ void StatsPage::ShowMarkHint() {
     const std::optional<PredictionKind> kind =
         IsCatalogued(c.namedKind) ? std::optional(c.namedKind) : std::nullopt;
     if (!kind) return;
-    const int window = IntegerValue(c.markWindow);
+    const int window = IntegerValue(c.namedStatsWindow);
     std::vector<StatsRow> rows =
         PlanGroupRows(host_.History(), host_.NamedPlans(), StatsGroup::NamedPlans, *kind, window);
     FillPlanEvidence(CurrentEvidence(), rows, host_.FreePlans().size(), *kind);

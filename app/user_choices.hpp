@@ -27,12 +27,12 @@ struct UserChoices {
     PredictionKind freeKind = PredictionKind::Combination;
     int namedPlan = 1;
     PredictionKind namedKind = PredictionKind::Combination;
-    int markMetric = 2;                // 组合框2: 正确 错误 正确率 当前连中 当前连挂
-    int markComparison = 0;            // 组合框3: ≥ ≤ ＞ ＜
-    std::string markThreshold = "80";  // 编辑框3
-    Rgb markColour = colours::kRed;    // 颜色选择器1
-    bool autoMark = true;              // 选择框5
-    std::string markWindow = "20";     // 组合框4, the periods counted
+    int markMetric = 2;                   // 组合框2: 正确 错误 正确率 当前连中 当前连挂
+    int markComparison = 0;               // 组合框3: ≥ ≤ ＞ ＜
+    std::string markThreshold = "80";     // 编辑框3
+    Rgb markColour = colours::kRed;       // 颜色选择器1
+    bool autoMark = true;                 // 选择框5
+    std::string namedStatsWindow = "20";  // 组合框4, the periods counted
 
     // 【火车报警】
     std::string streakThreshold = "3";  // 编辑框4

@@ -385,7 +385,7 @@ int main(int argc, char** argv) {
     const fs::path dir = pattern;
     const fs::path archive = dir / "archive.sqlite", store = dir / "QivraData.ini";
     int status = 1;
-    if (WriteArchive(archive) && qivra::SaveStoreFile(store.string(), Algorithms()).ok()) {
+    if (WriteArchive(archive) && qivra::SaveAlgorithmStore(store.string(), Algorithms()).ok()) {
         status = Backtests(archive, store);
         if (status == 0) status = Searches(archive);
         if (status == 0) status = CollectDay(dir);

@@ -223,7 +223,7 @@ int Run() {
         "[3]+[17]+[9]|[2]+[5]+[11]|[4]+[13]+[18]", "[1]*[2]-[3]|[4]/[5]+[6]|[7]-[8]*[9]+[10]",
         "[10]+[11]+[12]+[13]|[14]+[15]+[16]+[17]|[18]+[1]+[2]+[3]", "([1]+[2])*[3]|[4]-[5]-[6]|[7]/([8]+1)"};
     for (int i = 0; i < 10; ++i) algorithms.push_back({"算法" + std::to_string(i + 1), kFormulas[i % 5]});
-    if (!SaveStoreFile(store, algorithms).ok()) {
+    if (!SaveAlgorithmStore(store, algorithms).ok()) {
         std::fprintf(stderr, "bench_window: cannot write the algorithm store\n");
         return 1;
     }
@@ -280,9 +280,9 @@ int Run() {
     clock->Set(ServiceAt(13, 12, 30) + std::chrono::minutes(5));
     const std::string bodyB = service.FeedText(GameNumber(game));
     clock->Set(ServiceAt(13, 12, 30));
-    program->FinishRefresh(game, bodyA);
+    program->RefreshCycle(game, bodyA);
     const GridCells cellsA = Snapshot(w);
-    program->FinishRefresh(game, bodyB);
+    program->RefreshCycle(game, bodyB);
     const GridCells cellsB = Snapshot(w);
     std::vector<double> pass, straight, evidence;
     EvidenceRefresh evidenceRefresh(algorithms);
@@ -290,7 +290,7 @@ int Run() {
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
         t.start();
-        program->FinishRefresh(game, i % 2 ? bodyB : bodyA);
+        program->RefreshCycle(game, i % 2 ? bodyB : bodyA);
         pass.push_back(Seconds(t));
         t.restart();
         evidenceMarks += evidenceRefresh.Step() ? 1 : 0;
@@ -328,7 +328,7 @@ int Run() {
         const std::string& body = i % 2 ? bodyB : bodyA;
         QElapsedTimer t;
         t.start();
-        program->FinishRefresh(game, body);
+        program->RefreshCycle(game, body);
         whole.push_back(Seconds(t));
         t.restart();
         const bool parsed = ParseFeed(body, game).has_value();

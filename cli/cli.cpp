@@ -293,7 +293,7 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
             request.kind = *KindNamed(kind);
             request.progress = env.progressOnErr;
             const auto a = OpenArchive(o, env, err);
-            const std::optional<SearchFind> find = RunSearch(*a, request, env.stop, err);
+            const std::optional<SearchFind> find = SearchArchive(*a, request, env.stop, err);
             if (!find) {
                 err << "qivra28-cli: 搜索已停止，未找到符合条件的公式\n";
                 status = 1;

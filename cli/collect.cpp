@@ -49,13 +49,13 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
     LogInfo(kLogCollect, "collecting into " + LogSafe(archive.path().string()));
 
     const std::string configUrl = DecodeStoredText(setup.settings.configUrlStored, setup.settings);
-    std::array<std::string, kGames> feeds;
+    std::array<ResultsFeed, kGames> feeds;
     while (!Stopped(setup)) {
         ++counts.fetches;
         const RemoteConfig config = ParseRemoteConfig(setup.http->FetchText(configUrl, setup.stop));
         for (int g = 0; g < kGames; ++g)
-            feeds[static_cast<size_t>(g)] = FeedUrl(config, static_cast<GameIndex>(g), setup.settings);
-        if (!feeds[0].empty() && !feeds[1].empty()) break;
+            feeds[static_cast<size_t>(g)] = ResultsFeed(config, static_cast<GameIndex>(g), setup.settings);
+        if (!feeds[0].endpoint.empty() && !feeds[1].endpoint.empty()) break;
         ++counts.failedFetches;
         LogWarning(kLogCollect, "configuration without both feeds; retrying");
         setup.waitUntil(setup.now() + kRetry);
@@ -69,11 +69,11 @@ int Collect(const CollectSetup& setup, CollectCounts& counts, std::ostream& err)
         setup.waitUntil(*next);
         if (Stopped(setup)) break;
         ++counts.fetches;
-        const std::string body = setup.http->FetchText(feeds[static_cast<size_t>(game)], setup.stop);
+        const ResultsFeed& source = feeds[static_cast<size_t>(game)];
+        const std::string body = setup.http->FetchText(source.endpoint, setup.stop);
         if (Stopped(setup)) break;
         const TimePoint now = setup.now();
-        const std::optional<DrawHistory> feed =
-            body.empty() ? std::nullopt : ParseFeed(body, static_cast<GameIndex>(game));
+        const std::optional<DrawHistory> feed = body.empty() ? std::nullopt : source.Read(body);
         std::optional<int32_t> countdown;
         if (!feed) {
             ++counts.failedFetches;

@@ -25,8 +25,8 @@ std::optional<PredictionKind> KindNamed(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<SearchFind> RunSearch(const DrawArchive& archive, const SearchRequest& request,
-                                    const std::atomic<bool>* stop, std::ostream& err) {
+std::optional<SearchFind> SearchArchive(const DrawArchive& archive, const SearchRequest& request,
+                                        const std::atomic<bool>* stop, std::ostream& err) {
     // The newest draws, as many as the window's forecasts read.
     const std::vector<ArchivedDraw> rows = archive.ReadLast(request.game, request.window + kFormulaDraws);
     if (static_cast<int>(rows.size()) < request.window + kFormulaDraws)

@@ -40,7 +40,7 @@ std::optional<PredictionKind> KindNamed(const std::string& name);
 
 // Runs the search until it finds a formula or stop is set (nullopt then). Throws the message of
 // a failure (too few archived draws) as std::runtime_error.
-std::optional<SearchFind> RunSearch(const DrawArchive& archive, const SearchRequest& request,
-                                    const std::atomic<bool>* stop, std::ostream& err);
+std::optional<SearchFind> SearchArchive(const DrawArchive& archive, const SearchRequest& request,
+                                        const std::atomic<bool>* stop, std::ostream& err);
 
 }  // namespace qivra::cli

@@ -60,7 +60,7 @@ int32_t LastDigit(int32_t n) {
 
 std::string TwoDigitText(int32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
-std::string FormatDrawContent(int32_t a, int32_t b, int32_t c, std::vector<int32_t>* sums, bool append) {
+DrawContentText FormatDrawContent(int32_t a, int32_t b, int32_t c, std::vector<int32_t>* sums, bool append) {
     int32_t s = a + b + c;
     if (append && sums) sums->push_back(s);
     return std::to_string(a) + " + " + std::to_string(b) + " + " + std::to_string(c) + " = " +

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/draw.hpp"
+
 namespace qivra {
 
 std::string SizeText(int32_t n);         // "大" if n > 13, else "小"
@@ -25,6 +27,6 @@ std::string KillCombinationText(std::string_view t, bool spaced);
 int32_t LastDigit(int32_t n);         // last character of the decimal text: -15 gives 5
 std::string TwoDigitText(int32_t n);  // "0" + text below 10
 // "a + b + c = ss"; appends the sum to sums when append is set and sums is given.
-std::string FormatDrawContent(int32_t a, int32_t b, int32_t c, std::vector<int32_t>* sums, bool append);
+DrawContentText FormatDrawContent(int32_t a, int32_t b, int32_t c, std::vector<int32_t>* sums, bool append);
 
 }  // namespace qivra

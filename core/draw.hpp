@@ -7,14 +7,17 @@
 
 namespace qivra {
 
+// A draw as the grids and the popup show it: "a + b + c = ss" (FormatDrawContent).
+using DrawContentText = std::string;
+
 struct DrawRecord {
     std::string period;  // digits as the feed gives them
     std::string time;    // HH:MM for game 0, the feed's whole time text for game 1
     int32_t digit1 = 0;
     int32_t digit2 = 0;
     int32_t digit3 = 0;
-    int32_t sum = 0;      // computed from the digits, never taken from the feed
-    std::string content;  // FormatDrawContent of the digits
+    int32_t sum = 0;  // computed from the digits, never taken from the feed
+    DrawContentText content;
 
     // Builds a record with its sum and content computed from the digits.
     static DrawRecord Make(std::string period, std::string time, int32_t a, int32_t b, int32_t c);

@@ -29,4 +29,20 @@ ClockTickResult ClockTick(int32_t& countdown);
 
 std::string CountdownLabel(int32_t countdown);
 
+// The countdown to the next result of the game on screen: reset from the newest draw by every
+// refresh, counted down by the one-second tick, which says when to refresh.
+class DrawClock {
+public:
+    void Reset(GameIndex game, std::string_view newestTime, std::chrono::system_clock::time_point now,
+               FeedZone zone = {}) {
+        countdown_ = ComputeCountdown(game, newestTime, now, zone);
+    }
+    void Set(int32_t seconds) { countdown_ = seconds; }
+    ClockTickResult Tick() { return ClockTick(countdown_); }
+    int32_t Countdown() const { return countdown_; }
+
+private:
+    int32_t countdown_ = 0;
+};
+
 }  // namespace qivra

@@ -32,13 +32,20 @@ FormulaGenerator::FormulaGenerator(uint64_t seed) : engine_(seed) {}
 
 int FormulaGenerator::Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
 
+int FormulaGenerator::RandomPosition() { return Uniform(1, 18); }
+
+char FormulaGenerator::RandomOperator(GeneratorMode mode) {
+    // The simple mode adds only, and draws nothing for it.
+    static constexpr char kOperators[] = {'+', '-', '*', '/'};
+    return mode == GeneratorMode::Mixed ? kOperators[Uniform(0, 3)] : '+';
+}
+
 std::string FormulaGenerator::RandomFormula(int positions, GeneratorMode mode) {
-    static constexpr const char* kOperators[] = {"+", "-", "*", "/"};
     std::string f;
     for (int i = 0; i < positions; ++i) {
-        if (i > 0) f += mode == GeneratorMode::Mixed ? kOperators[Uniform(0, 3)] : "+";
+        if (i > 0) f += RandomOperator(mode);
         f += '[';
-        f += std::to_string(Uniform(1, 18));
+        f += std::to_string(RandomPosition());
         f += ']';
     }
     return f;
@@ -46,15 +53,12 @@ std::string FormulaGenerator::RandomFormula(int positions, GeneratorMode mode) {
 
 GeneratedAlgorithm FormulaGenerator::Draw(GeneratorMode mode) {
     // Draws in RandomFormula's order, so a seed gives the same algorithms either way.
-    static constexpr char kOperators[] = {'+', '-', '*', '/'};
     GeneratedAlgorithm g;
     g.count = Uniform(1, 4) == 4 ? 4 : 3;
     for (size_t f = 0; f < 3; ++f)
         for (int i = 0; i < g.count; ++i) {
-            if (i > 0)
-                g.operators[f][static_cast<size_t>(i - 1)] =
-                    mode == GeneratorMode::Mixed ? kOperators[Uniform(0, 3)] : '+';
-            g.positions[f][static_cast<size_t>(i)] = static_cast<uint8_t>(Uniform(1, 18));
+            if (i > 0) g.operators[f][static_cast<size_t>(i - 1)] = RandomOperator(mode);
+            g.positions[f][static_cast<size_t>(i)] = static_cast<uint8_t>(RandomPosition());
         }
     return g;
 }
@@ -102,7 +106,7 @@ bool AlgorithmSearch::Start(SearchSnapshot snapshot, ProgressCallback onProgress
     if (worker_.joinable()) worker_.join();  // the previous search has ended; reap its thread
     stop_.store(false);
     running_.store(true);
-    worker_ = std::thread(&AlgorithmSearch::Run, this, std::move(snapshot), std::move(onProgress),
+    worker_ = std::thread(&AlgorithmSearch::RunSearch, this, std::move(snapshot), std::move(onProgress),
                           std::move(onFinished));
     return true;
 }
@@ -115,7 +119,8 @@ void AlgorithmSearch::Wait() {
     if (worker_.joinable()) worker_.join();
 }
 
-void AlgorithmSearch::Run(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished) {
+void AlgorithmSearch::RunSearch(SearchSnapshot snapshot, ProgressCallback onProgress,
+                                FinishedCallback onFinished) {
     tInSearchWorker = true;
     LogInfo(kLogWorker,
             "search worker started: " + std::to_string(snapshot.workers < 1 ? 1 : snapshot.workers) +

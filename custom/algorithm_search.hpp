@@ -42,6 +42,8 @@ public:
 
 private:
     int Uniform(int lo, int hi);
+    int RandomPosition();                     // 1..18
+    char RandomOperator(GeneratorMode mode);  // + - * / in the mixed mode, + in the simple one
     std::mt19937_64 engine_;
 };
 
@@ -105,7 +107,7 @@ public:
     void Wait();
 
 private:
-    void Run(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished);
+    void RunSearch(SearchSnapshot snapshot, ProgressCallback onProgress, FinishedCallback onFinished);
 
     std::mutex control_;  // serialises Start, Wait and the destructor
     std::thread worker_;

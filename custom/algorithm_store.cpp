@@ -135,7 +135,7 @@ std::string ValidateAlgorithm(const CustomAlgorithm& algorithm) {
     return {};
 }
 
-std::optional<std::string> SerializeStore(const std::vector<CustomAlgorithm>& rows) {
+std::optional<std::string> SerializeStore(const AlgorithmList& rows) {
     std::string plain;
     for (const CustomAlgorithm& row : rows) {
         if (!ValidateAlgorithm(row).empty()) return std::nullopt;
@@ -193,7 +193,7 @@ StoreLoadResult LoadStoreFile(const std::string& path) {
 namespace {
 
 // Why rows cannot be written: the first refused row's reason.
-std::string UnstorableReason(const std::vector<CustomAlgorithm>& rows) {
+std::string UnstorableReason(const AlgorithmList& rows) {
     for (const CustomAlgorithm& row : rows)
         if (std::string e = ValidateAlgorithm(row); !e.empty()) return e;
     return "算法含有无法保存的字符";
@@ -201,11 +201,10 @@ std::string UnstorableReason(const std::vector<CustomAlgorithm>& rows) {
 
 // The store's read-modify-write under its lock. edit gets the rows on disk (none for an absent
 // or agreed-to-lose damaged file) and gives the rows to write, or nullopt to leave the file.
-StoreUpdateResult EditStoreFile(
-    const std::string& path, bool replaceDamaged, std::chrono::milliseconds lockWait,
-    const std::function<std::optional<std::vector<CustomAlgorithm>>(const std::vector<CustomAlgorithm>&)>&
-        edit,
-    const StoreCompanion& companion = {}) {
+StoreUpdateResult EditStoreFile(const std::string& path, bool replaceDamaged,
+                                std::chrono::milliseconds lockWait,
+                                const std::function<std::optional<AlgorithmList>(const AlgorithmList&)>& edit,
+                                const StoreCompanion& companion = {}) {
     StoreUpdateResult result;
     const std::string dir = ParentDirectory(path);
     if (!MakeDirectories(dir)) {
@@ -226,7 +225,7 @@ StoreUpdateResult EditStoreFile(
         result.error = readError;
         return result;
     }
-    std::vector<CustomAlgorithm> current;
+    AlgorithmList current;
     if (existing == ReadStatus::Ok) {
         StoreLoadResult loaded = ParseStore(old);
         if (!loaded.ok() && !replaceDamaged) {
@@ -235,7 +234,7 @@ StoreUpdateResult EditStoreFile(
         }
         current = std::move(loaded.rows);
     }
-    std::optional<std::vector<CustomAlgorithm>> next = edit(current);
+    std::optional<AlgorithmList> next = edit(current);
     if (!next) {
         result.rows = std::move(current);
         if (companion) companion(result.rows);
@@ -262,8 +261,8 @@ StoreUpdateResult EditStoreFile(
 
 std::string StoreLockPath(const std::string& path) { return path + ".lock"; }
 
-SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgorithm>& rows,
-                         bool replaceDamaged, std::chrono::milliseconds lockWait) {
+SaveResult SaveAlgorithmStore(const std::string& path, const AlgorithmList& rows, bool replaceDamaged,
+                              std::chrono::milliseconds lockWait) {
     SaveResult result;
     // Refused before anything is touched, the folder included.
     if (!SerializeStore(rows)) {
@@ -271,15 +270,12 @@ SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgori
         return result;
     }
     result.error =
-        EditStoreFile(path, replaceDamaged, lockWait, [&rows](const std::vector<CustomAlgorithm>&) {
-            return rows;
-        }).error;
+        EditStoreFile(path, replaceDamaged, lockWait, [&rows](const AlgorithmList&) { return rows; }).error;
     return result;
 }
 
-std::optional<std::vector<CustomAlgorithm>> ApplyStoreChange(const std::vector<CustomAlgorithm>& rows,
-                                                             const StoreChange& change) {
-    std::vector<CustomAlgorithm> next = rows;
+std::optional<AlgorithmList> ApplyStoreChange(const AlgorithmList& rows, const StoreChange& change) {
+    AlgorithmList next = rows;
     switch (change.kind) {
         case StoreChange::Kind::Add:
             next.push_back(change.row);
@@ -309,8 +305,7 @@ StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& ch
         if (std::string why = ValidateAlgorithm(change.row); !why.empty()) return {{}, why};
     return EditStoreFile(
         path, replaceDamaged, lockWait,
-        [&change](const std::vector<CustomAlgorithm>& rows) { return ApplyStoreChange(rows, change); },
-        companion);
+        [&change](const AlgorithmList& rows) { return ApplyStoreChange(rows, change); }, companion);
 }
 
 std::string DefaultStorePath(const std::string& programDir) {

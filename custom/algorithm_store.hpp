@@ -23,6 +23,9 @@ struct CustomAlgorithm {
     friend bool operator==(const CustomAlgorithm&, const CustomAlgorithm&) = default;
 };
 
+// The stored algorithms in the order the list 超级列表框2 shows them, addressed by row.
+using AlgorithmList = std::vector<CustomAlgorithm>;
+
 // The three formulas of an algorithm text; missing pieces are empty.
 std::array<std::string, 3> SplitAlgorithmText(std::string_view algorithmText);
 std::string JoinAlgorithmText(const std::array<std::string, 3>& formulas);
@@ -33,7 +36,7 @@ std::string ValidateAlgorithmName(std::string_view name);
 std::string ValidateAlgorithm(const CustomAlgorithm& algorithm);
 
 struct StoreLoadResult {
-    std::vector<CustomAlgorithm> rows;
+    AlgorithmList rows;
     std::string error;  // non-empty: the store is damaged and rows is empty
     bool ok() const { return error.empty(); }
 };
@@ -44,7 +47,7 @@ struct SaveResult {
 };
 
 // The file's bytes; nullopt when an algorithm cannot be written (see ValidateAlgorithm).
-std::optional<std::string> SerializeStore(const std::vector<CustomAlgorithm>& rows);
+std::optional<std::string> SerializeStore(const AlgorithmList& rows);
 StoreLoadResult ParseStore(std::string_view fileBytes);
 
 // An absent file is an empty list. A damaged file is reported and left as it is.
@@ -59,8 +62,8 @@ inline constexpr std::chrono::milliseconds kStoreLockWait{5000};
 // renamed over the old one. On failure the old file is untouched. An existing file that does
 // not load is not replaced unless replaceDamaged is set (the user has agreed to lose it). A
 // successful save removes the temporary files earlier saves killed midway left beside it.
-SaveResult SaveStoreFile(const std::string& path, const std::vector<CustomAlgorithm>& rows,
-                         bool replaceDamaged = false, std::chrono::milliseconds lockWait = kStoreLockWait);
+SaveResult SaveAlgorithmStore(const std::string& path, const AlgorithmList& rows, bool replaceDamaged = false,
+                              std::chrono::milliseconds lockWait = kStoreLockWait);
 
 // One change to the stored list.
 struct StoreChange {
@@ -78,21 +81,20 @@ struct StoreChange {
 
 // The list after the change; nullopt when the change finds nothing to do (a row already gone).
 // Of fewer equal rows than occurrence + 1, the last is removed.
-std::optional<std::vector<CustomAlgorithm>> ApplyStoreChange(const std::vector<CustomAlgorithm>& rows,
-                                                             const StoreChange& change);
+std::optional<AlgorithmList> ApplyStoreChange(const AlgorithmList& rows, const StoreChange& change);
 
 struct StoreUpdateResult {
-    std::vector<CustomAlgorithm> rows;  // the store after the change, other programs' rows included
-    std::string error;                  // empty on success; the file is then as it was
+    AlgorithmList rows;  // the store after the change, other programs' rows included
+    std::string error;   // empty on success; the file is then as it was
     bool ok() const { return error.empty(); }
 };
 
 // Runs under the store's lock once a change has been written (or found nothing to do), with
 // the rows the store now holds: files that go with the store follow it in the same turn.
-using StoreCompanion = std::function<void(const std::vector<CustomAlgorithm>& rows)>;
+using StoreCompanion = std::function<void(const AlgorithmList& rows)>;
 
 // Reads the store under its lock, applies the change to what it holds and writes the result
-// as SaveStoreFile does. A damaged store is left as it is unless replaceDamaged is set; then the
+// as SaveAlgorithmStore does. A damaged store is left as it is unless replaceDamaged is set; then the
 // change applies to an empty list.
 StoreUpdateResult UpdateStoreFile(const std::string& path, const StoreChange& change,
                                   bool replaceDamaged = false,

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QIVRA_FUZZ_CHECK(c.generatorMode >= 0 && c.generatorMode <= 1);
     QIVRA_FUZZ_CHECK(c.searchCriterion >= 0 && c.searchCriterion <= 3);
     QIVRA_FUZZ_CHECK(qivra::IsCatalogued(c.significanceKind));
-    QIVRA_FUZZ_CHECK(PeriodText(c.markWindow) && PeriodText(c.statsWindow) &&
+    QIVRA_FUZZ_CHECK(PeriodText(c.namedStatsWindow) && PeriodText(c.statsWindow) &&
                      PeriodText(c.significanceWindow));
 
     QFile::remove(again);

@@ -109,7 +109,7 @@ std::optional<DrawHistory> ParseFeed(std::string_view body, GameIndex game, int 
     return DrawHistory(std::move(draws));
 }
 
-std::string FeedUrl(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings) {
+std::string FeedEndpoint(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings) {
     switch (game) {
         case GameIndex::Pc28:
             return DecodeStoredText(config.feedEndpoint1, settings);

@@ -30,6 +30,18 @@ std::optional<DrawHistory> ParseFeed(std::string_view body, GameIndex game,
 
 // The decoded feed address of a game (its endpoint field of the configuration); "" when the
 // game is unknown or the field is missing or damaged.
-std::string FeedUrl(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings);
+std::string FeedEndpoint(const RemoteConfig& config, GameIndex game, const DeploymentSettings& settings);
+
+// One game's feed as the configuration gives it: where to fetch it and how to read what comes.
+struct ResultsFeed {
+    GameIndex game = GameIndex::Pc28;
+    std::string endpoint;  // "" when the configuration lacks it: nothing to fetch
+
+    ResultsFeed() = default;
+    ResultsFeed(const RemoteConfig& config, GameIndex g, const DeploymentSettings& settings)
+        : game(g), endpoint(FeedEndpoint(config, g, settings)) {}
+
+    std::optional<DrawHistory> Read(std::string_view body) const { return ParseFeed(body, game); }
+};
 
 }  // namespace qivra

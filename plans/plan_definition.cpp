@@ -79,7 +79,7 @@ PlanListResult ParsePlanList(std::string_view text) {
 
 int32_t PlanValue(const PlanDefinition& plan, const FormulaPositions& positions) {
     int32_t value = 0;
-    for (const std::vector<int>& formula : plan.positions) {
+    for (const PositionFormula& formula : plan.positions) {
         int32_t total = 0;
         for (int p : formula) {
             // A hand-built definition may hold anything; read only the plan positions.

@@ -17,9 +17,12 @@ inline constexpr int kNamedPlanCount = 56;
 // after them belong to the custom formulas.
 inline constexpr int kPlanPositionCount = 12;
 
+// "a+b+c": 1-based positions into FormulaPositions, in order, whose digits are added up.
+using PositionFormula = std::vector<int>;
+
 struct PlanDefinition {
     std::string label;
-    std::array<std::vector<int>, 3> positions;  // 1-based, each formula's positions in order
+    std::array<PositionFormula, 3> positions;
 };
 
 struct PlanListResult {

@@ -20,7 +20,7 @@ const char kKillWrong[] = "杀组错";
 // The outcome of a kind's own rule: its word and the final colours of columns 4..6
 // (nullopt leaves a cell's colour as it is).
 struct Verdict {
-    std::string word = kWrongWord;
+    ResultWord word = kWrongWord;
     std::optional<Rgb> c4, c5, c6;
 };
 
@@ -164,8 +164,8 @@ void RenderForecastCells(CellSink& grid, int row, PredictionKind kind, const Pla
     grid.SetCellText(row, 5, c5);
 }
 
-std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast,
-                     int32_t drawnSum, std::string_view drawnPeriod) {
+ResultWord JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast,
+                    int32_t drawnSum, std::string_view drawnPeriod) {
     Verdict v = KindRule(kind, forecast, drawnSum, drawnPeriod);
     const bool sumCame = TwoDigitText(drawnSum) == forecast.sumText;
     if (sumCame) {

@@ -47,9 +47,13 @@ PlanForecast DeriveForecast(int32_t predictedSum, PredictionKind kind, std::stri
 // Columns 3, 4 and 5 of one row.
 void RenderForecastCells(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast);
 
+// The word a drawn period gets in the 结果 column: 组合对, 单双对, 大小对, 没有对, 杀组对, 杀三余,
+// 杀四余, 双项对, 杀组错 or 特码对.
+using ResultWord = std::string;
+
 // Colours columns 3..6 of a drawn row and returns its result word; the caller writes column 6.
-std::string JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast,
-                     int32_t drawnSum, std::string_view drawnPeriod);
+ResultWord JudgeRow(CellSink& grid, int row, PredictionKind kind, const PlanForecast& forecast,
+                    int32_t drawnSum, std::string_view drawnPeriod);
 
 // Right or wrong for the statistics: the kind's rule alone, without the 特码 rule.
 bool IsHit(PredictionKind kind, const PlanForecast& forecast, int32_t drawnSum, std::string_view drawnPeriod);

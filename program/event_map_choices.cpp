@@ -62,7 +62,7 @@ void ConnectChoiceReports(Program& program) {
         p->ReportChoice([&](UserChoices& c) { c.markColour = ToRgb(colour); });
     });
     ReportTicked(p, v.autoMark, [](UserChoices& c) -> bool& { return c.autoMark; });
-    ReportItem(p, v.markWindow, [](UserChoices& c) -> std::string& { return c.markWindow; });
+    ReportItem(p, v.namedStatsWindow, [](UserChoices& c) -> std::string& { return c.namedStatsWindow; });
 
     ReportText(p, v.streakThreshold, [](UserChoices& c) -> std::string& { return c.streakThreshold; });
     ReportTicked(p, v.streakSound, [](UserChoices& c) -> bool& { return c.streakSound; });

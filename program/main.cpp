@@ -13,7 +13,7 @@
 
 namespace {
 
-int RunProgram(int argc, char** argv) {
+int ProgramMain(int argc, char** argv) {
     QApplication app(argc, argv);
     // Closing the main window ends the program, whatever else is open; nothing else does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     qivra::ProgramLog log(logOptions);
     const QString version = qivra::ToQString(qivra::kProgramVersion);
     qCInfo(qivra::lcApp).noquote() << "qivra28" << version << "starting";
-    const int status = RunProgram(argc, argv);
+    const int status = ProgramMain(argc, argv);
     qCInfo(qivra::lcApp).noquote() << "qivra28" << version << "exiting with status" << status;
     return status;
 }

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     services.algorithmStorePath = kept.filePath(QStringLiteral("QivraData.ini")).toStdString();
     // One stored algorithm that always says 大: against the service's favoured big sums it is
     // what 【统计检验】 marks.
-    qivra::SaveStoreFile(services.algorithmStorePath, {{"守大", "9|9|9"}});
+    qivra::SaveAlgorithmStore(services.algorithmStorePath, {{"守大", "9|9|9"}});
     // The service's draws are not the user's: they go into an archive of their own.
     const QTemporaryDir archiveDir;
     services.archivePath = archiveDir.filePath(QStringLiteral("archive.sqlite")).toStdString();
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         {"page-custom.png",
          [&]() -> QWidget* {
              tabs->SetCurrentIndex(4);
-             if (!program.Custom().Enabled()) window->View().enableCustom->click();
+             if (!program.Custom().CustomAlgorithmsEnabled()) window->View().enableCustom->click();
              return window;
          }},
         {"page-significance.png",

@@ -74,7 +74,7 @@ MainWindowView ResolveMainWindowView(const QWidget& w) {
     v.markColour = Require<ColourPicker>(w, "颜色选择器1");
     v.mark = Require<QPushButton>(w, "按钮3");
     v.autoMark = Require<QCheckBox>(w, "选择框5");
-    v.markWindow = Require<QComboBox>(w, "组合框4");
+    v.namedStatsWindow = Require<QComboBox>(w, "组合框4");
 
     v.trendGrid = Require<EGrid>(w, "高级表格3");
     v.outcomeTable = Require<ReportListView>(w, "超级列表框1");

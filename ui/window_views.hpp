@@ -81,16 +81,16 @@ struct MainWindowView {
     StatusStrip* status = nullptr;          // 状态条1
 
     // 【预测显示】 and 【会员计划】
-    EGrid* freeGrid = nullptr;            // 高级表格2
-    EGrid* namedGrid = nullptr;           // 高级表格4
-    ClickLabel* namedStats = nullptr;     // 标签13
-    QComboBox* markMetric = nullptr;      // 组合框2
-    QComboBox* markComparison = nullptr;  // 组合框3
-    QLineEdit* markThreshold = nullptr;   // 编辑框3
-    ColourPicker* markColour = nullptr;   // 颜色选择器1
-    QPushButton* mark = nullptr;          // 按钮3 标记
-    QCheckBox* autoMark = nullptr;        // 选择框5 开启自动标记
-    QComboBox* markWindow = nullptr;      // 组合框4 统计
+    EGrid* freeGrid = nullptr;              // 高级表格2
+    EGrid* namedGrid = nullptr;             // 高级表格4
+    ClickLabel* namedStats = nullptr;       // 标签13
+    QComboBox* markMetric = nullptr;        // 组合框2
+    QComboBox* markComparison = nullptr;    // 组合框3
+    QLineEdit* markThreshold = nullptr;     // 编辑框3
+    ColourPicker* markColour = nullptr;     // 颜色选择器1
+    QPushButton* mark = nullptr;            // 按钮3 标记
+    QCheckBox* autoMark = nullptr;          // 选择框5 开启自动标记
+    QComboBox* namedStatsWindow = nullptr;  // 组合框4 统计
 
     // 【走势统计】
     EGrid* trendGrid = nullptr;              // 高级表格3

@@ -13,8 +13,7 @@ using test::HistoryOf;
 using test::HistoryOfSums;
 
 // The rows a test expects to be non-zero, by caption; every other row must read "0" / "0%".
-void ExpectRows(const std::array<OutcomeRow, kOutcomeRowCount>& rows,
-                const std::map<std::string, OutcomeRow>& nonZero) {
+void ExpectRows(const OutcomeStatsTable& rows, const std::map<std::string, OutcomeRow>& nonZero) {
     for (int r = 0; r < kOutcomeRowCount; ++r) {
         const std::string& caption = OutcomeRowCaptions()[r];
         SCOPED_TRACE(caption);

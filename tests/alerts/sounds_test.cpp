@@ -186,7 +186,7 @@ public:
         size_t size;
         bool loop;
     };
-    void Play(std::span<const uint8_t> image, bool loop) override {
+    void PlaySoundBytes(std::span<const uint8_t> image, bool loop) override {
         requests.push_back({image.data(), image.size(), loop});
     }
     std::vector<Request> requests;
@@ -198,7 +198,7 @@ TEST(Sounds, PlayCallsGoToTheGivenPlayer) {
     PlayRefreshSound(recorder);
     PlayPopupSound(recorder);
     const uint8_t loose[] = {1, 2, 3};
-    recorder.Play(loose, true);
+    recorder.PlaySoundBytes(loose, true);
 
     ASSERT_EQ(recorder.requests.size(), 4u);
     EXPECT_EQ(recorder.requests[0].data, AlarmSound().data());
@@ -227,14 +227,14 @@ void PlayEverythingThenExit(const char* driver) {
     PlayAlarmSound(*player);
     PlayRefreshSound(*player);
     PlayPopupSound(*player);
-    player->Play({}, false);
-    player->Play(AlarmSound().first(100), false);  // truncated
+    player->PlaySoundBytes({}, false);
+    player->PlaySoundBytes(AlarmSound().first(100), false);  // truncated
     std::vector<uint8_t> corrupt(PopupSound().begin(), PopupSound().end());
     corrupt[40] = 0xFF;  // data size far beyond the image
     corrupt[41] = 0xFF;
     corrupt[42] = 0xFF;
-    player->Play(corrupt, false);
-    player->Play(RefreshSound(), true);
+    player->PlaySoundBytes(corrupt, false);
+    player->PlaySoundBytes(RefreshSound(), true);
     PlayAlarmSound(*player);
     std::exit(0);
 }

@@ -34,7 +34,7 @@ namespace {
 // Records which embedded sound each request names instead of playing it.
 class RecordingPlayer final : public SoundPlayer {
 public:
-    void Play(std::span<const uint8_t> image, bool loop) override {
+    void PlaySoundBytes(std::span<const uint8_t> image, bool loop) override {
         EXPECT_FALSE(loop);
         if (image.data() == AlarmSound().data())
             played.push_back("alarm");

@@ -143,8 +143,8 @@ TEST_F(BacktestPageTest, FeedsAreMergedOffThePassAndNoneIsLostAtExit) {
     clock_->Advance(std::chrono::minutes(10));  // two new periods
     const DrawHistory next = ServedHistory(game);
     const std::string body = service_->FeedText(game);
-    program_->FinishRefresh(shown, body);
-    program_->FinishRefresh(shown, body);  // the same feed again, queued behind it
+    program_->RefreshCycle(shown, body);
+    program_->RefreshCycle(shown, body);  // the same feed again, queued behind it
     EXPECT_EQ(program_->State().history.newest().period, next.newest().period);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program_->ArchiveMergePending(); }, 20000));
     EXPECT_EQ(ArchiveStatus(), QString());
@@ -156,7 +156,7 @@ TEST_F(BacktestPageTest, FeedsAreMergedOffThePassAndNoneIsLostAtExit) {
 
     clock_->Advance(std::chrono::minutes(5));
     const DrawHistory last = ServedHistory(game);
-    program_->FinishRefresh(shown, service_->FeedText(game));
+    program_->RefreshCycle(shown, service_->FeedText(game));
     program_.reset();  // before the merge has come back
     auto archive = OpenSecondConnection();
     EXPECT_TRUE(archive->Find(game, std::stoll(last.newest().period)));
@@ -390,7 +390,7 @@ TEST_F(BacktestPageTest, AFoundAlgorithmIsCheckedOutOfSampleOnTheArchivesOlderDr
     StartAndWaitForFirstRefresh();
     page().ImportFile(csv);
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     program_->Choose([](UserChoices& c) {
         c.statsWindow = "100";
         c.searchThreshold = "0";  // the first candidate is found

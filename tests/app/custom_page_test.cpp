@@ -64,7 +64,7 @@ protected:
     void StartEnabled() {
         Start();
         QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-        ASSERT_TRUE(program_->Custom().Enabled());
+        ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     }
 
     void Click(const char* link) {
@@ -275,7 +275,7 @@ TEST_F(CustomPageTest, TwoProgramsOnOneStoreLoseNothingAndBothListsFollow) {
     other->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() > 0; }, 30000));
     QTest::mouseClick(ControlOf<QPushButton>(*other, "按钮4"), Qt::LeftButton);
-    ASSERT_TRUE(other->Custom().Enabled());
+    ASSERT_TRUE(other->Custom().CustomAlgorithmsEnabled());
     ReportListView* otherList = ControlOf<ReportListView>(*other, "超级列表框2");
     auto saveInOther = [&](const std::string& name) {
         ControlOf<QLineEdit>(*other, "编辑框8")->setText(ToQString(name));

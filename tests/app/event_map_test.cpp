@@ -230,7 +230,7 @@ TEST_F(EventMapTest, MainWindowControlsRunTheirOperations) {
          }},
         {"按钮4", "clicked", [&] { Click("按钮4"); },
          [&] {
-             EXPECT_TRUE(program_->Custom().Enabled());
+             EXPECT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
              EXPECT_EQ(Control<QPushButton>("按钮4")->text(), ToQString("开启成功"));
              EXPECT_FALSE(Control<QPushButton>("按钮4")->isEnabled());
          }},
@@ -425,7 +425,7 @@ std::vector<LinkGroup> LinkGroups() {
 TEST_F(EventMapTest, EveryPlanLinkSelectsItsOwnNumber) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Click("按钮4");  // the custom kinds answer only once switched on
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     for (const LinkGroup& group : LinkGroups()) {
         SCOPED_TRACE(group.name);
         // From the last: every link is then chosen from another one.
@@ -609,7 +609,7 @@ TEST_F(EventMapTest, TheMainClockCountsDownAndADueTickRefreshes) {
     for (int tick = 0; tick < 2; ++tick) {
         const QString before = countdown->text();
         ASSERT_TRUE(QTest::qWaitFor([&] { return countdown->text() != before; }, 3000)) << "no tick";
-        EXPECT_EQ(countdown->text().toStdString(), CountdownLabel(program_->State().countdown));
+        EXPECT_EQ(countdown->text().toStdString(), CountdownLabel(program_->State().drawClock.Countdown()));
     }
 
     const std::string period = NewestPeriod();

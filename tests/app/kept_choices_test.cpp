@@ -83,8 +83,8 @@ TEST_F(KeptChoicesTest, EveryKeptChoiceSurvivesARestart) {
         {"marking colour", [&] { v().markColour->SetColour(QColor(0, 128, 0)); },
          [&] { EXPECT_EQ(v().markColour->colour(), QColor(0, 128, 0)); }},
         {"开启自动标记", [&] { v().autoMark->click(); }, [&] { EXPECT_FALSE(v().autoMark->isChecked()); }},
-        {"marking periods", [&] { v().markWindow->setCurrentIndex(3); },
-         [&] { EXPECT_EQ(v().markWindow->currentText(), QStringLiteral("50")); }},
+        {"marking periods", [&] { v().namedStatsWindow->setCurrentIndex(3); },
+         [&] { EXPECT_EQ(v().namedStatsWindow->currentText(), QStringLiteral("50")); }},
         {"alarm threshold", [&] { v().streakThreshold->setText(QStringLiteral("5")); },
          [&] { EXPECT_EQ(v().streakThreshold->text(), QStringLiteral("5")); }},
         {"alarm sound", [&] { v().streakSound->click(); },
@@ -291,7 +291,7 @@ TEST_F(KeptChoicesTest, RestoredChoicesCostOneRefresh) {
     UserChoices kept;
     kept.game = GameIndex::Pc28;
     kept.announceDraws = true;
-    kept.markWindow = "40";
+    kept.namedStatsWindow = "40";
     kept.statsWindow = "60";
     kept.startCustomKind = *KindAt(kCustomPageKinds, 2);
     kept.streakFamilies = {false, true, false, true, false, true, false};

@@ -108,7 +108,7 @@ TEST_F(KeyboardAccessTest, EachKindOfControlActsTheSameWhicheverWayItIsDriven) {
         QObject::connect(&program_->Alerts(), &AlertViews::streakAlarmCreated, [&] { ++alarmsOpened; });
         const DrivenCase cases[] = {
             {"按钮4 push button", [&] { return v().enableCustom; },
-             [&] { return program_->Custom().Enabled(); }},
+             [&] { return program_->Custom().CustomAlgorithmsEnabled(); }},
             {"选择框5 choice box", [&] { return v().autoMark; },
              [&] { return !program_->Choices().autoMark && !v().autoMark->isChecked(); }},
             {"选择框3 opens the alarm", [&] { return v().streakAlarm; },

@@ -29,7 +29,7 @@ namespace {
 
 class SoundLog final : public SoundPlayer {
 public:
-    void Play(std::span<const uint8_t> image, bool) override {
+    void PlaySoundBytes(std::span<const uint8_t> image, bool) override {
         if (image.data() == AlarmSound().data())
             played.push_back("alarm");
         else if (image.data() == PopupSound().data())
@@ -71,7 +71,7 @@ TEST_F(NewDrawRoad, OneRefreshBringsEveryViewToTheNewPeriod) {
     Control<QLineEdit>("编辑框4")->setText(QStringLiteral("0"));
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
     ASSERT_TRUE(program_->Alerts().StreakAlarmOpen());
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     program_->Alerts().CloseDrawPopup();
     sounds_.played.clear();
 
@@ -133,8 +133,9 @@ TEST_F(NewDrawRoad, OneRefreshBringsEveryViewToTheNewPeriod) {
     EXPECT_EQ(Control<QLabel>("标签5")->text(), QString::number(d.sum));
     EXPECT_TRUE(window().windowTitle().contains(period));
     program_->ClockTick();
-    EXPECT_EQ(Control<QLabel>("标签7")->text().toStdString(), CountdownLabel(program_->State().countdown));
-    EXPECT_GT(program_->State().countdown, 150);
+    EXPECT_EQ(Control<QLabel>("标签7")->text().toStdString(),
+              CountdownLabel(program_->State().drawClock.Countdown()));
+    EXPECT_GT(program_->State().drawClock.Countdown(), 150);
     // Sounds in the pass's order: the alarm's report, the popup, the end of the refresh. The
     // clock's earlier polls found no new draw: they played only the refresh sound.
     ASSERT_GE(sounds_.played.size(), 3u);

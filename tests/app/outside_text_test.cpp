@@ -89,7 +89,7 @@ TEST_F(OutsideText, FeedFieldsShowLiterallyInEveryView) {
     auto* caption = Control<QLabel>("标签1");
     for (const Hostile& h : HostileTexts()) {
         SCOPED_TRACE(h.name);
-        program_->FinishRefresh(GameIndex::Canada28, FeedWithNewest(h.text, h.text));
+        program_->RefreshCycle(GameIndex::Canada28, FeedWithNewest(h.text, h.text));
         ASSERT_EQ(program_->State().history.newest().period, h.text);
         const QString text = ToQString(h.text);
         EXPECT_EQ(caption->text(), QString::fromUtf8("加拿大28 第") + text + QString::fromUtf8("期"));

@@ -25,7 +25,7 @@ namespace {
 
 class Silence final : public SoundPlayer {
 public:
-    void Play(std::span<const uint8_t>, bool) override {}
+    void PlaySoundBytes(std::span<const uint8_t>, bool) override {}
 };
 
 struct Resources {
@@ -132,7 +132,7 @@ protected:
 
     // Started right after a refresh, when the draw is far enough away for the page to accept it.
     void StartSearch() {
-        while (program_->State().countdown < 60) Tick();
+        while (program_->State().drawClock.Countdown() < 60) Tick();
         program_->Custom().StartSearch();
         ASSERT_TRUE(program_->Custom().SearchRunning());
     }
@@ -154,7 +154,7 @@ TEST_F(Soak, ADayOfEachGameKeepsMemoryDescriptorsAndThreads) {
     ASSERT_EQ(program_->Choices().game, GameIndex::Canada28);          // before 09:00 the program picks it
     QTest::mouseClick(Control<QCheckBox>("选择框1"), Qt::LeftButton);  // the draw popup
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);  // custom algorithms
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     // A threshold no window reaches: the search runs until it is stopped.
     program_->Choose([](UserChoices& c) {
         c.searchCriterion = 0;

@@ -29,7 +29,7 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
     const Case cases[] = {{1, 1, 50}, {1, 1, 99}, {1, 1, 9}, {0, 0, 5}, {1, 0, 30}, {0, 1, 12}};
     StartAndWaitForFirstRefresh();
     QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-    ASSERT_TRUE(program_->Custom().Enabled());
+    ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
     auto* summary = Control<EGrid>("高级表格1");
     auto* trend = Control<EGrid>("高级表格3");
     const char* planGrids[] = {"高级表格2", "高级表格4", "高级表格5"};
@@ -38,14 +38,14 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "game " << c.longGame << " then " << c.draws << " draws of game " << c.shortGame);
-        program_->FinishRefresh(*GameAt(c.longGame), service_->FeedText(c.longGame));
+        program_->RefreshCycle(*GameAt(c.longGame), service_->FeedText(c.longGame));
         ASSERT_EQ(program_->State().history.size(), 110);
         // Every row is filled: what follows proves the clearing.
         ASSERT_FALSE(summary->CellText(100, 0).isEmpty());
         for (const char* name : planGrids)
             ASSERT_FALSE(Control<EGrid>(name)->CellText(100, 6).isEmpty()) << name;
 
-        program_->FinishRefresh(*GameAt(c.shortGame), FirstLines(service_->FeedText(c.shortGame), c.draws));
+        program_->RefreshCycle(*GameAt(c.shortGame), FirstLines(service_->FeedText(c.shortGame), c.draws));
         const DrawHistory& h = program_->State().history;
         ASSERT_EQ(h.size(), c.draws);
 
@@ -95,7 +95,7 @@ TEST_F(StaleRows, AShorterHistoryLeavesNoRowOfTheOneBefore) {
         }
     }
     // A long history fills every row again, past whatever the views remembered.
-    program_->FinishRefresh(GameIndex::Canada28, service_->FeedText(1));
+    program_->RefreshCycle(GameIndex::Canada28, service_->FeedText(1));
     for (const char* name : planGrids) {
         auto* grid = Control<EGrid>(name);
         EXPECT_EQ(grid->CellText(100, 0).toStdString(), program_->State().history.at(99).period) << name;

@@ -163,7 +163,7 @@ TEST_F(ProgramFixture, TheClockRefreshesWhenTheNextDrawIsDue) {
     }
     EXPECT_TRUE(changed);
     EXPECT_EQ(std::stoll(program_->State().history.newest().period), std::stoll(before) + 1);
-    EXPECT_GE(program_->State().countdown, 150);
+    EXPECT_GE(program_->State().drawClock.Countdown(), 150);
     EXPECT_FALSE(Control<QLabel>("标签7")->text().isEmpty());
 }
 

@@ -103,7 +103,7 @@ protected:
 
     // A running program on a store holding these algorithms, after its first refresh.
     void StartOnStore(const std::vector<CustomAlgorithm>& stored) {
-        ASSERT_TRUE(SaveStoreFile(storePath_, stored, false).ok());
+        ASSERT_TRUE(SaveAlgorithmStore(storePath_, stored, false).ok());
         ProgramServices s = Services();
         s.algorithmStorePath = storePath_;
         program_ = std::make_unique<Program>(std::move(s));
@@ -151,7 +151,7 @@ protected:
     void Start(const std::vector<CustomAlgorithm>& stored = kStored) {
         ASSERT_NO_FATAL_FAILURE(StartOnStore(stored));
         QTest::mouseClick(Control<QPushButton>("按钮4"), Qt::LeftButton);
-        ASSERT_TRUE(program_->Custom().Enabled());
+        ASSERT_TRUE(program_->Custom().CustomAlgorithmsEnabled());
         ASSERT_NO_FATAL_FAILURE(ShowStatsPage());
     }
 
@@ -274,7 +274,7 @@ namespace {
 // Every stored algorithm is listed from the start, as on 【历史回测】: 开启自定义算法 is not needed.
 TEST_F(StatsPageTest, StoredAlgorithmsAreListedBeforeTheCustomPageIsSwitchedOn) {
     ASSERT_NO_FATAL_FAILURE(StartOnStore(kStored));
-    ASSERT_FALSE(program_->Custom().Enabled());
+    ASSERT_FALSE(program_->Custom().CustomAlgorithmsEnabled());
     ASSERT_NO_FATAL_FAILURE(ShowStatsPage());
     ASSERT_EQ(table()->RowCount(), static_cast<int>(16 + 56 + kStored.size()));
     for (size_t i = 0; i < kStored.size(); ++i) {

@@ -16,7 +16,7 @@ namespace {
 // Everything the choice widgets of a window show, in one comparable list.
 QStringList ShownChoices(const MainWindowView& v) {
     QStringList out;
-    for (QComboBox* combo : {v.game, v.markMetric, v.markComparison, v.markWindow, v.statsWindow,
+    for (QComboBox* combo : {v.game, v.markMetric, v.markComparison, v.namedStatsWindow, v.statsWindow,
                              v.generatorMode, v.searchCriterion})
         out << combo->currentText();
     for (QLineEdit* edit : {static_cast<QLineEdit*>(v.historyDepth), v.markThreshold, v.streakThreshold,
@@ -48,14 +48,14 @@ TEST_F(ProgramFixture, EditsAreReportedAndTheProgramsChoicesShow) {
     const MainWindowView& v = window().View();
     v.markThreshold->setText(QStringLiteral("65"));
     v.streakFamilies[2]->click();
-    v.markWindow->setCurrentIndex(3);
+    v.namedStatsWindow->setCurrentIndex(3);
     v.generatorMode->setCurrentIndex(0);
     v.formulas[1]->setText(QStringLiteral("[2]+[3]"));
     v.markColour->SetColour(QColor(0, 128, 0));
     const UserChoices& c = program_->Choices();
     EXPECT_EQ(c.markThreshold, "65");
     EXPECT_FALSE(c.streakFamilies[2]);
-    EXPECT_EQ(c.markWindow, "50");
+    EXPECT_EQ(c.namedStatsWindow, "50");
     EXPECT_EQ(c.generatorMode, 0);
     EXPECT_EQ(c.formulas[1], "[2]+[3]");
     EXPECT_EQ(c.markColour, (Rgb{0, 128, 0}));

@@ -178,7 +178,7 @@ TEST_F(CliTest, SearchFindsAFormulaAndSaysHowLikelyLuckWas) {
 
     // --store saves the find with where it came from, beside what the store held.
     const std::string store = (dir_ / "QivraData.ini").string();
-    ASSERT_TRUE(SaveStoreFile(store, {{"旧的", "1|2|3"}}).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(store, {{"旧的", "1|2|3"}}).ok());
     const Result stored = Cli({"--format", "json", "search", "--game", "1", "--threshold", "16", "--seed",
                                "3", "--store", "脚本找到", "--store-file", store});
     ASSERT_EQ(stored.status, 0) << stored.err;

@@ -163,7 +163,7 @@ TEST_F(OriginsFileTest, EveryStoreChangeKeepsTheOriginsInStepAndTheStoreBytesAsB
 
 TEST_F(OriginsFileTest, AStoreWithoutOriginsLoadsAndItsRowsAreFirstSeenOnce) {
     const std::vector<CustomAlgorithm> rows = {{"旧一", "1|2|3"}, {"旧二", "4|5|6"}};
-    ASSERT_TRUE(SaveStoreFile(store_, rows).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(store_, rows).ok());
     const std::string storeBytes = ReadAll(store_);
     const auto first = At("2026-12-10T00:00:00Z"), later = At("2026-12-12T00:00:00Z");
 

@@ -102,14 +102,14 @@ TEST_F(StoreFileTest, SavesLoadsAndClears) {
     EXPECT_TRUE(LoadStoreFile(path_).ok());  // absent: empty, no error
     EXPECT_TRUE(LoadStoreFile(path_).rows.empty());
 
-    ASSERT_TRUE(SaveStoreFile(path_, kRows).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path_, kRows).ok());
     EXPECT_EQ(Read(path_), *SerializeStore(kRows));
     EXPECT_EQ(LoadStoreFile(path_).rows, kRows);
 
     // A save killed midway left its temporary file; the next save removes it, and only it.
     Write(dir_ / "QivraData.ini.qivra-tmp-k1lL3d", Read(path_).substr(0, 10));
     Write(dir_ / "QivraData.ini.backup", Read(path_));
-    ASSERT_TRUE(SaveStoreFile(path_, {}).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path_, {}).ok());
     EXPECT_TRUE(fs::exists(path_));
     EXPECT_EQ(fs::file_size(path_), 0u);
     EXPECT_TRUE(LoadStoreFile(path_).ok());
@@ -119,7 +119,7 @@ TEST_F(StoreFileTest, SavesLoadsAndClears) {
 
     // A missing folder is created.
     const std::string nested = (dir_ / "Qivra28" / "QivraData.ini").string();
-    ASSERT_TRUE(SaveStoreFile(nested, kRows).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(nested, kRows).ok());
     EXPECT_EQ(LoadStoreFile(nested).rows, kRows);
 }
 
@@ -131,11 +131,11 @@ TEST_F(StoreFileTest, DamagedStoreIsReportedAndNeverOverwrittenSilently) {
         const StoreLoadResult loaded = LoadStoreFile(path_);
         EXPECT_FALSE(loaded.ok()) << damaged;
         EXPECT_TRUE(loaded.rows.empty());
-        const SaveResult saved = SaveStoreFile(path_, kRows);
+        const SaveResult saved = SaveAlgorithmStore(path_, kRows);
         EXPECT_FALSE(saved.ok()) << damaged;
         EXPECT_EQ(Read(path_), damaged);
     }
-    EXPECT_TRUE(SaveStoreFile(path_, kRows, /*replaceDamaged=*/true).ok());
+    EXPECT_TRUE(SaveAlgorithmStore(path_, kRows, /*replaceDamaged=*/true).ok());
     EXPECT_EQ(LoadStoreFile(path_).rows, kRows);
 
     // A line end added by an editor does not make the store damaged.
@@ -144,25 +144,25 @@ TEST_F(StoreFileTest, DamagedStoreIsReportedAndNeverOverwrittenSilently) {
 }
 
 TEST_F(StoreFileTest, FailedSaveReportsAndKeepsTheOldFile) {
-    ASSERT_TRUE(SaveStoreFile(path_, kRows).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path_, kRows).ok());
     const std::string before = Read(path_);
 
     // A refused row.
-    EXPECT_FALSE(SaveStoreFile(path_, {{"a----b", "[1]|[2]|[3]"}}).ok());
+    EXPECT_FALSE(SaveAlgorithmStore(path_, {{"a----b", "[1]|[2]|[3]"}}).ok());
     EXPECT_EQ(Read(path_), before);
 
     // The path is a folder; the parent is a file.
     const fs::path folder = dir_ / "folder";
     fs::create_directory(folder);
-    EXPECT_FALSE(SaveStoreFile(folder.string(), kRows).ok());
+    EXPECT_FALSE(SaveAlgorithmStore(folder.string(), kRows).ok());
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_FALSE(SaveStoreFile((fs::path(path_) / "QivraData.ini").string(), kRows).ok());
+    EXPECT_FALSE(SaveAlgorithmStore((fs::path(path_) / "QivraData.ini").string(), kRows).ok());
     EXPECT_EQ(Read(path_), before);
     EXPECT_FALSE(LoadStoreFile(folder.string()).ok());
 
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    const SaveResult saved = SaveStoreFile(path_, {});
+    const SaveResult saved = SaveAlgorithmStore(path_, {});
     EXPECT_FALSE(saved.ok());
     EXPECT_NE(saved.error.find(path_), std::string::npos);
     EXPECT_EQ(Read(path_), before);
@@ -193,7 +193,7 @@ TEST(AlgorithmStore, ChangesApplyToTheListGiven) {
 }
 
 TEST_F(StoreFileTest, UpdatesApplyToTheFileAsItIsNow) {
-    ASSERT_TRUE(SaveStoreFile(path_, kRows).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path_, kRows).ok());
     const std::string before = Read(path_);
 
     // A list read earlier does not matter: the change is made to what the file holds.

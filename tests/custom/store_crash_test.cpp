@@ -43,7 +43,7 @@ TEST(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewList) {
     const std::string path = (dir / "QivraData.ini").string();
     const std::vector<CustomAlgorithm> a = ListA();
     const std::vector<CustomAlgorithm> b = ListB();
-    ASSERT_TRUE(SaveStoreFile(path, a).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path, a).ok());
 
     std::mt19937 random(2828);
     std::uniform_int_distribution<int> waitUs(0, 15000);
@@ -60,7 +60,7 @@ TEST(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewList) {
             // reported, so no kill lands before the loop has really started.
             ::close(saved[0]);
             for (unsigned i = static_cast<unsigned>(round);; ++i) {
-                if (!SaveStoreFile(path, i % 2 ? b : a).ok()) ::_exit(3);
+                if (!SaveAlgorithmStore(path, i % 2 ? b : a).ok()) ::_exit(3);
                 if (saved[1] >= 0) {
                     if (::write(saved[1], "s", 1) != 1) ::_exit(4);
                     ::close(saved[1]);
@@ -109,7 +109,7 @@ TEST(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewList) {
         return count;
     };
     EXPECT_LE(leftovers(), 1);
-    ASSERT_TRUE(SaveStoreFile(path, b).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path, b).ok());
     EXPECT_EQ(leftovers(), 0);
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -93,7 +93,7 @@ std::vector<std::string> Numbered(const std::string& prefix, int count) {
 }
 
 TEST_F(StoreSharingTest, TwoProgramsSavingSideBySideKeepEveryAlgorithm) {
-    ASSERT_TRUE(SaveStoreFile(path_, {{"旧", "[1]|[2]|[3]"}}).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path_, {{"旧", "[1]|[2]|[3]"}}).ok());
     const pid_t a = Driver({"add", "甲", "50"});
     const pid_t b = Driver({"add", "乙", "50"});
     const int statusA = Wait(a);
@@ -112,7 +112,7 @@ TEST_F(StoreSharingTest, TwoProgramsSavingSideBySideKeepEveryAlgorithm) {
 
 TEST_F(StoreSharingTest, AProgramKilledHoldingTheLockBlocksNoSaveAndLeavesTheStoreWhole) {
     const std::vector<CustomAlgorithm> before = {{"甲", "[1]|[2]|[3]"}, {"乙", "[4]|[5]|[6]"}};
-    ASSERT_TRUE(SaveStoreFile(path_, before).ok());
+    ASSERT_TRUE(SaveAlgorithmStore(path_, before).ok());
     int out = -1;
     const pid_t holder = Driver({"hold"}, &out);
     char held[5] = {};

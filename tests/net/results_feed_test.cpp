@@ -157,17 +157,17 @@ TEST(LegacyHostRewrite, EverySpellingBecomesTheCurrentHost) {
     EXPECT_EQ(LegacyHostRewrite("www.example/x", "", "h"), "www.example/x");
 }
 
-TEST(FeedUrl, DecodesEachGamesEndpoint) {
+TEST(FeedEndpoint, DecodesEachGamesEndpoint) {
     RemoteConfig config;
     config.feedEndpoint1 = Encipher("http://www.old-results.qivra.invalid/qivra/feed0.txt", kStoredTextKey);
     config.feedEndpoint2 = " HTTPS://127.0.0.1:9/feed1.txt\r\n";  // plain addresses are taken as they are
-    EXPECT_EQ(FeedUrl(config, GameIndex::Pc28, kSettings), "http://127.0.0.1:28028/qivra/feed0.txt");
-    EXPECT_EQ(FeedUrl(config, GameIndex::Canada28, kSettings), "HTTPS://127.0.0.1:9/feed1.txt");
-    EXPECT_EQ(FeedUrl(config, static_cast<GameIndex>(2), kSettings), "");
+    EXPECT_EQ(FeedEndpoint(config, GameIndex::Pc28, kSettings), "http://127.0.0.1:28028/qivra/feed0.txt");
+    EXPECT_EQ(FeedEndpoint(config, GameIndex::Canada28, kSettings), "HTTPS://127.0.0.1:9/feed1.txt");
+    EXPECT_EQ(FeedEndpoint(config, static_cast<GameIndex>(2), kSettings), "");
 
     for (const char* damaged : {"", "ABC", "ZZ", "not a url"}) {
         config.feedEndpoint1 = damaged;
-        EXPECT_EQ(FeedUrl(config, GameIndex::Pc28, kSettings), "") << damaged;
+        EXPECT_EQ(FeedEndpoint(config, GameIndex::Pc28, kSettings), "") << damaged;
     }
 }
 

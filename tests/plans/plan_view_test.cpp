@@ -89,7 +89,7 @@ TEST(PlanView, WritesTheComingRowAndJudgedRows) {
 
         RecordingSink judged;
         RenderForecastCells(judged, k + 1, K::Combination, f);
-        const std::string word = JudgeRow(judged, k + 1, K::Combination, f, d.sum, d.period);
+        const ResultWord word = JudgeRow(judged, k + 1, K::Combination, f, d.sum, d.period);
         EXPECT_EQ(grid.Text(k + 1, 4), judged.Text(k + 1, 4));
         EXPECT_EQ(grid.Text(k + 1, 5), judged.Text(k + 1, 5));
         EXPECT_EQ(grid.Text(k + 1, 6), word);

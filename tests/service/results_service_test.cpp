@@ -120,7 +120,7 @@ TEST_F(ResultsServiceTest, TheProgramsReadersTakeWhatItPublishes) {
     const DeploymentSettings settings;
     for (int game : {0, 1}) {
         SCOPED_TRACE(game);
-        ASSERT_EQ(FeedUrl(config, *GameAt(game), settings), service_.FeedUrl(game));
+        ASSERT_EQ(FeedEndpoint(config, *GameAt(game), settings), service_.FeedUrl(game));
         const std::string body = Body(ResultsService::FeedPath(game));
         const auto history = ParseFeed(body, *GameAt(game));
         ASSERT_TRUE(history);
