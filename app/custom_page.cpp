@@ -40,14 +40,12 @@
 namespace qivra {
 namespace {
 
-constexpr int kSearchStatusPart = 3;
 constexpr int kSearchRefusedBelow = 20;  // seconds before a draw
 constexpr int kSearchWatchMs = 200;      // progress and draw-due check while a search runs
 constexpr int kStoreReloadMs = 50;
 
 const char kStartCaption[] = "开始搜索";
 const char kStopCaption[] = "停止搜索";
-const char kDrawDueText[] = "开奖中";
 const char kInfoTitle[] = "信息：";
 
 enum Column { kName = 0, kAccuracy = 1, kHitRun = 2, kMissRun = 3, kText = 4 };
@@ -521,15 +519,16 @@ void CustomPage::ShowSearchProgress() {
         if (!progress_->any) return;
         p = progress_->latest;
     }
-    view_.status->SetPartText(kSearchStatusPart, ToQString("搜索：已试 %1 个，每秒 %2 个，最佳 %3")
-                                                     .arg(p.candidates)
-                                                     .arg(static_cast<qulonglong>(p.perSecond + 0.5))
-                                                     .arg(p.bestValue));
+    view_.SetStatus(StatusPart::Search, ToQString("搜索：已试 %1 个，每秒 %2 个，最佳 %3")
+                                            .arg(p.candidates)
+                                            .arg(static_cast<qulonglong>(p.perSecond + 0.5))
+                                            .arg(p.bestValue));
 }
 
 void CustomPage::WatchDrawDue() {
     if (!searching_ || !search_) return;
-    if (view_.countdown->text().contains(ToQString(kDrawDueText))) search_->RequestStop();
+    // A countdown below 0 is what 标签7 shows as 开奖中: the draw is due.
+    if (host_.Countdown() < 0) search_->RequestStop();
 }
 
 void CustomPage::FinishSearch(const SearchOutcome& outcome) {
@@ -548,8 +547,7 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
     lastFind_.reset();
     if (outcome.end == SearchOutcome::End::Found && haveFormulas)
         lastFind_ = Find{outcome.formulas, FoundSearchOrigin(searchedGame_, searched_, outcome.candidates)};
-    StatusStrip* status = view_.status;
-    if (QLabel* part = status->Part(kSearchStatusPart)) part->setToolTip(QString());
+    if (QLabel* part = view_.StatusLabel(StatusPart::Search)) part->setToolTip(QString());
     switch (outcome.end) {
         case SearchOutcome::End::Found: {
             QString line = ToQString("搜索完成：已找到算法（共试 %1 个）").arg(outcome.candidates);
@@ -565,16 +563,16 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
                 hint = ToQString(ByChanceHint(byChance, outcome.candidates)) + QStringLiteral("\n") +
                        ChosenOnHint(searched_.window);
             }
-            status->SetPartText(kSearchStatusPart, line);
-            if (QLabel* part = status->Part(kSearchStatusPart)) part->setToolTip(hint);
+            view_.SetStatus(StatusPart::Search, line);
+            if (QLabel* part = view_.StatusLabel(StatusPart::Search)) part->setToolTip(hint);
             break;
         }
         case SearchOutcome::End::Stopped:
-            status->SetPartText(kSearchStatusPart,
-                                ToQString("搜索已停止（共试 %1 个）").arg(outcome.candidates));
+            view_.SetStatus(StatusPart::Search,
+                            ToQString("搜索已停止（共试 %1 个）").arg(outcome.candidates));
             break;
         case SearchOutcome::End::NoHistory:
-            status->SetPartText(kSearchStatusPart, ToQString("开奖数据不足，无法搜索"));
+            view_.SetStatus(StatusPart::Search, ToQString("开奖数据不足，无法搜索"));
             break;
     }
     Q_EMIT searchFinished();

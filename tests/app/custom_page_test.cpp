@@ -585,8 +585,8 @@ TEST_F(CustomPageTest, NoSearchCloseToTheDrawAndTheDrawEndsARunningOne) {
     program_->SetCountdown(500);
     Click("超级链接框82");
     ASSERT_TRUE(program_->Custom().SearchRunning());
-    window().Clock()->stop();  // keep the tick from rewriting the label under the test
-    Control<QLabel>("标签7")->setText(ToQString("开奖中"));
+    window().Clock()->stop();    // no tick refreshes under the test
+    program_->SetCountdown(-1);  // the draw is due: 标签7 would read 开奖中
     ASSERT_TRUE(WaitForSearchEnd(5000));
     EXPECT_EQ(Control<HyperLinker>("超级链接框82")->Caption(), ToQString("开始搜索"));
 }
