@@ -108,8 +108,8 @@ void PlanViews::MarkNamedPlans() {
     const UserChoices& c = host_.Choices();
     if (!IsCatalogued(c.namedKind)) return;
     const MarkResult result = qivra::MarkNamedPlans(
-        host_.History(), host_.NamedPlans(), c.namedKind, IntegerValue(c.namedStatsWindow), c.namedStatsWindow,
-        c.namedPlan, c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
+        host_.History(), host_.NamedPlans(), c.namedKind, IntegerValue(c.namedStatsWindow),
+        c.namedStatsWindow, c.namedPlan, c.markMetric, c.markComparison, IntegerValue(c.markThreshold));
     for (size_t p = 0; p < view_.namedPlanLinks.size(); ++p) {
         const bool marked = p < result.marked.size() && result.marked[p];
         if (HyperLinker* link = view_.namedPlanLinks[p])

@@ -205,7 +205,8 @@ TEST_F(CliTest, BacktestOfManySubjectsGivesEachOneSubjectRunsRow) {
         WriteFile("history.csv", HistoryCsv(1, std::chrono::system_clock::now(), 28028, 1));
     ASSERT_EQ(Cli({"archive", "import", csv, "--game", "1"}).status, 0);
     const std::string store = (dir_ / "QivraData.ini").string();
-    ASSERT_TRUE(SaveAlgorithmStore(store, {{"甲", "[1]+[4]|[2]*[5]|[9]"}, {"乙", "[7]|[8]+[11]|[16]*3"}}).ok());
+    ASSERT_TRUE(
+        SaveAlgorithmStore(store, {{"甲", "[1]+[4]|[2]*[5]|[9]"}, {"乙", "[7]|[8]+[11]|[16]*3"}}).ok());
     const PlanLists plans = LoadPlanLists(CompiledInSettings());
     ASSERT_GE(plans.named.size(), 2u);
     const std::string free = plans.free.front().label, named = plans.named.back().label;
