@@ -5,6 +5,7 @@
 #include "core/classify.hpp"
 #include "core/text.hpp"
 #include "plans/hit_stats.hpp"
+#include "plans/play_types.hpp"
 
 namespace qivra {
 namespace {
@@ -198,7 +199,7 @@ BacktestRun RunBacktest(const BacktestDraws& draws, const std::vector<BacktestSu
     const int64_t total = static_cast<int64_t>(n) * perPeriod;
     const DrawHistory& history = draws.history();
 
-    std::array<std::optional<VerdictTable>, 9> tables;
+    std::array<std::optional<VerdictTable>, kPlayTypeCount> tables;
     std::vector<SubjectWalk> walks(subjects.size());
     for (size_t s = 0; s < subjects.size(); ++s) {
         const BacktestSubject& subject = subjects[s];

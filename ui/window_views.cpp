@@ -113,7 +113,9 @@ MainWindowView ResolveMainWindowView(const QWidget& w) {
     links(v.freeKindLinks, from(90));
     links(v.namedPlanLinks, from(17));
     // 杀双组 came last, after the numbers of the custom page's links.
-    static constexpr std::array<int, 9> kNamedKindNumbers{95, 96, 97, 98, 99, 100, 101, 102, 88};
+    static constexpr std::array kNamedKindNumbers{95, 96, 97, 98, 99, 100, 101, 102, 88};
+    // 【会员计划】 offers every play type: a new one needs its link here before anything builds.
+    static_assert(kNamedKindNumbers.size() == kPlayTypeCount);
     links(v.namedKindLinks, [](size_t i) { return i < kNamedKindNumbers.size() ? kNamedKindNumbers[i] : 0; });
     links(v.customKindLinks, from(74));
     v.randomFormulas = Require<HyperLinker>(w, "超级链接框73");
