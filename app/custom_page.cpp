@@ -404,6 +404,8 @@ void CustomPage::ChooseStatsWindow(int index) {
     QComboBox* window = view_.statsWindow;
     HyperLinker* link = view_.statsWindowLink;
     if (index < 0 || index >= window->count()) return;
+    const std::string text = ToUtf8(window->itemText(index));
+    host_.Choose([&](UserChoices& c) { c.statsWindow = text; });
     link->SetCaption(ToQString("统计 ") + window->itemText(index) + ToQString(" 期"));
     link->SetTextColour(ToQColor(colours::kWhite));
     RefreshAlgorithmStats();

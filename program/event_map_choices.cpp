@@ -72,7 +72,8 @@ void ConnectChoiceReports(Program& program) {
         ReportTicked(p, v.streakFamilies[i], [i](UserChoices& c) -> bool& { return c.streakFamilies[i]; });
     ReportTicked(p, v.streakPairs, [](UserChoices& c) -> bool& { return c.streakPairs; });
 
-    ReportItem(p, v.statsWindow, [](UserChoices& c) -> std::string& { return c.statsWindow; });
+    // 组合框5 has one handler, CustomPage::ChooseStatsWindow (event_map_custom.cpp): it stores the
+    // window itself before the statistics follow it.
     ReportIndex(p, v.generatorMode, [](UserChoices& c) -> int& { return c.generatorMode; });
     ReportIndex(p, v.searchCriterion, [](UserChoices& c) -> int& { return c.searchCriterion; });
     ReportText(p, v.searchThreshold, [](UserChoices& c) -> std::string& { return c.searchThreshold; });
