@@ -53,6 +53,14 @@
 namespace qivra::bench {
 namespace {
 
+// What the process holds now (VmRSS), not its peak.
+double ResidentMiB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(std::chrono::system_clock::time_point t) : now_(t) {}
@@ -465,6 +473,7 @@ int Run() {
     bool backtestEnded = false;
     QObject::connect(&backtest, &BacktestPage::backtestFinished, [&] { backtestEnded = true; });
     QElapsedTimer backtestClock;
+    const double residentBefore = ResidentMiB();
     meter.Start();
     backtestClock.start();
     backtest.StartBacktest();
@@ -473,6 +482,8 @@ int Run() {
     const double backtestSeconds = Seconds(backtestClock);
     const double duringBacktest = meter.Stop();
     const int64_t judged = backtest.LastOutcome() ? backtest.LastOutcome()->figures.result.judged : 0;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double residentAfter = ResidentMiB();
     if (!backtestStarted)
         for (const auto& box : services.messages->ShownBoxes())
             std::fprintf(stderr, "bench_window: %s\n", box.text.toStdString().c_str());
@@ -487,6 +498,12 @@ int Run() {
     std::snprintf(rss, sizeof rss, "%.1f MiB at first refresh; %.1f MiB at the end of this run", startPeakMb,
                   static_cast<double>(usage.ru_maxrss) / 1024.0);
     PrintRow("peak resident memory", rss, "—", "—", "report", true);
+    char held[64], before[64];
+    std::snprintf(held, sizeof held, "%.1f MiB", residentAfter);
+    std::snprintf(before, sizeof before, "before it, archive imported: %.1f MiB", residentBefore);
+    PrintRow("resident memory the program holds after the backtest of " + std::to_string(judged) +
+                 " periods on the page (what the page keeps is its figures and at most 2,000 chart points)",
+             held, before, Times(residentAfter / residentBefore), "report", judged > 0);
 
     program.reset();
     service.Stop();
