@@ -300,12 +300,13 @@ int Run() {
         t.start();
         program->RefreshCycle(game, i % 2 ? bodyB : bodyA);
         pass.push_back(Seconds(t));
+        // The merge handed over, and the program's own evidence update after it, land before
+        // anything else is timed: on 2 cores those workers would otherwise take their time from
+        // the step and the passes timed after them.
+        RunUntil([&] { return !program->ArchiveMergePending() && !program->EvidencePending(); }, 30000);
         t.restart();
         evidenceMarks += evidenceRefresh.Step() ? 1 : 0;
         evidence.push_back(Seconds(t));
-        // The merge handed over lands before the next pass: on a shared machine the archive
-        // worker would otherwise take its time from the passes timed after it.
-        RunUntil([&] { return !program->ArchiveMergePending(); }, 30000);
     }
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
