@@ -31,6 +31,7 @@
 #include "stats/evidence.hpp"
 #include "stats/hit_chance.hpp"
 #include "stats/judged_runs.hpp"
+#include "stats/verdicts.hpp"
 
 namespace qivra::bench {
 namespace {
@@ -102,38 +103,10 @@ std::vector<ArchivedDraw> NightDraws(uint64_t seed, int count, const DrawBias& b
     return draws;
 }
 
-// Every verdict a forecast can get, by play type, predicted sum, parity of the base period and
-// drawn sum (the drawn period follows the base period): judged once by the program's functions.
-class JudgeTable {
-public:
-    JudgeTable() {
-        for (size_t k = 0; k < kKinds; ++k)
-            for (int v = 0; v < kSumCount; ++v)
-                for (int odd = 0; odd < 2; ++odd) {
-                    const std::string base = std::to_string(kFirstPeriod + odd);
-                    const std::string drawn = std::to_string(kFirstPeriod + odd + 1);
-                    const PredictionKind kind = kPlayTypes[k].kind;
-                    const PlanForecast f = DeriveForecast(v, kind, base);
-                    for (int s = 0; s < kSumCount; ++s)
-                        cells_[Index(k, v, odd != 0, s)] = {IsHit(kind, f, s, drawn),
-                                                            HitChance(kind, f, drawn)};
-                }
-    }
-    const JudgedPeriod& operator()(size_t kind, int predicted, bool baseOdd, int drawnSum) const {
-        return cells_[Index(kind, predicted, baseOdd, drawnSum)];
-    }
-
-private:
-    static size_t Index(size_t kind, int predicted, bool baseOdd, int drawnSum) {
-        return ((kind * kSumCount + static_cast<size_t>(predicted)) * 2 + (baseOdd ? 1 : 0)) * kSumCount +
-               static_cast<size_t>(drawnSum);
-    }
-    std::array<JudgedPeriod, kKinds * kSumCount * 2 * kSumCount> cells_{};
-};
-
-const JudgeTable& Judge() {
-    static const JudgeTable table;
-    return table;
+// Every verdict a forecast can get (the drawn period follows the base period), from the
+// program's table of them.
+JudgedPeriod Judge(size_t kind, int predicted, bool baseOdd, int drawnSum) {
+    return Verdict(kPlayTypes[kind].kind, predicted, baseOdd, drawnSum, !baseOdd);
 }
 
 // One history replayed refresh by refresh; hypothesis subject * kinds + kind, as the book counts.
@@ -162,16 +135,15 @@ public:
         LoadFormulaPositions(history_, at + 1, before, positions_);
         const bool baseOdd = odd_[static_cast<size_t>(i - 1)];
         const int drawn = history_.at(at).sum;
-        const JudgeTable& judge = Judge();
         for (size_t p = 0; p < family_.plans.size(); ++p) {
             const int v = PlanValue(family_.plans[p], positions_);
-            for (size_t k = 0; k < kKinds; ++k) states_[p * kKinds + k].Add(judge(k, v, baseOdd, drawn));
+            for (size_t k = 0; k < kKinds; ++k) states_[p * kKinds + k].Add(Judge(k, v, baseOdd, drawn));
         }
         if (before < kFormulaDraws) return;
         for (size_t a = 0; a < family_.compiled.size(); ++a) {
             const int v = PredictedSum(family_.compiled[a], positions_);
             const size_t s = family_.plans.size() + a;
-            for (size_t k = 0; k < kKinds; ++k) states_[s * kKinds + k].Add(judge(k, v, baseOdd, drawn));
+            for (size_t k = 0; k < kKinds; ++k) states_[s * kKinds + k].Add(Judge(k, v, baseOdd, drawn));
         }
     }
 

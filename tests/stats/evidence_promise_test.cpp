@@ -21,16 +21,13 @@
 #include "stats/evidence.hpp"
 #include "stats/hit_chance.hpp"
 #include "stats/judged_runs.hpp"
+#include "stats/verdicts.hpp"
 #include "tests/support/shipped_plans.hpp"
 
 namespace qivra {
 namespace {
 
-constexpr std::array<PredictionKind, 9> kKinds = {
-    PredictionKind::Combination,       PredictionKind::Size,          PredictionKind::Parity,
-    PredictionKind::KillCombination,   PredictionKind::Kill3N,        PredictionKind::Kill4N,
-    PredictionKind::DoubleCombination, PredictionKind::AlternateItem, PredictionKind::KillDoubleCombination};
-constexpr size_t kKindCount = kKinds.size();
+constexpr size_t kKindCount = kPlayTypeCount;
 constexpr int kNightGame = 1;
 constexpr int kNightDrawsPerDay = 411;
 
@@ -50,37 +47,9 @@ DrawHistory NightHistory(uint64_t seed, int size, const DrawBias& bias = {}) {
 }
 
 // A forecast is judged by its predicted sum, the parity of its base period and the drawn sum
-// (the drawn period follows the base period): every combination judged once by DeriveForecast,
-// IsHit and HitChance, so that a week of refreshes for the whole family stays fast.
-class JudgeTable {
-public:
-    JudgeTable() {
-        for (size_t k = 0; k < kKindCount; ++k)
-            for (int v = 0; v < kSumCount; ++v)
-                for (int odd = 0; odd < 2; ++odd) {
-                    const std::string base = odd ? "3000001" : "3000000";
-                    const std::string drawn = odd ? "3000002" : "3000001";
-                    const PlanForecast f = DeriveForecast(v, kKinds[k], base);
-                    for (int s = 0; s < kSumCount; ++s)
-                        cells_[Index(k, v, odd != 0, s)] = {IsHit(kKinds[k], f, s, drawn),
-                                                            HitChance(kKinds[k], f, drawn)};
-                }
-    }
-    const JudgedPeriod& operator()(size_t kind, int predicted, bool baseOdd, int drawnSum) const {
-        return cells_[Index(kind, predicted, baseOdd, drawnSum)];
-    }
-
-private:
-    static size_t Index(size_t kind, int predicted, bool baseOdd, int drawnSum) {
-        return ((kind * kSumCount + static_cast<size_t>(predicted)) * 2 + (baseOdd ? 1 : 0)) * kSumCount +
-               static_cast<size_t>(drawnSum);
-    }
-    std::array<JudgedPeriod, kKindCount * kSumCount * 2 * kSumCount> cells_{};
-};
-
-const JudgeTable& Judge() {
-    static const JudgeTable table;
-    return table;
+// (the drawn period follows the base period), from the table of every verdict.
+JudgedPeriod Judge(size_t kind, int predicted, bool baseOdd, int drawnSum) {
+    return Verdict(kPlayTypes[kind].kind, predicted, baseOdd, drawnSum, !baseOdd);
 }
 
 // The family: every plan and algorithm in every play type, hypothesis subject * 9 + kind.
@@ -103,11 +72,11 @@ std::vector<std::vector<JudgedPeriod>> ReplayPeriods(const DrawHistory& history,
         const bool baseOdd = !PeriodIsEven(history.at(k + 1).period);
         const int drawn = history.at(k).sum;
         for (size_t p = 0; p < family.plans.size(); ++p)
-            out[p].push_back(Judge()(kind, PlanValue(family.plans[p], positions), baseOdd, drawn));
+            out[p].push_back(Judge(kind, PlanValue(family.plans[p], positions), baseOdd, drawn));
         if (bases < kFormulaDraws) continue;
         for (size_t a = 0; a < family.algorithms.size(); ++a)
             out[family.plans.size() + a].push_back(
-                Judge()(kind, PredictedSum(family.algorithms[a], positions), baseOdd, drawn));
+                Judge(kind, PredictedSum(family.algorithms[a], positions), baseOdd, drawn));
     }
     return out;
 }
@@ -132,14 +101,13 @@ int RefreshesUntilMarked(const DrawHistory& history, const Family& family,
         for (size_t p = 0; p < family.plans.size(); ++p) {
             const int v = PlanValue(family.plans[p], positions);
             for (size_t kind = 0; kind < kKindCount; ++kind)
-                states[p * kKindCount + kind].Add(Judge()(kind, v, baseOdd, drawn));
+                states[p * kKindCount + kind].Add(Judge(kind, v, baseOdd, drawn));
         }
         if (bases == kFormulaDraws)
             for (size_t a = 0; a < family.algorithms.size(); ++a) {
                 const int v = PredictedSum(family.algorithms[a], positions);
                 for (size_t kind = 0; kind < kKindCount; ++kind)
-                    states[(family.plans.size() + a) * kKindCount + kind].Add(
-                        Judge()(kind, v, baseOdd, drawn));
+                    states[(family.plans.size() + a) * kKindCount + kind].Add(Judge(kind, v, baseOdd, drawn));
             }
         // e-BH marks nothing unless the largest value reaches K / (level c), c the number of
         // values at 1 / level or more; the richest bettor bounds each value, so refreshes where
@@ -175,8 +143,8 @@ TEST(EvidencePromise, ReplayJudgesAsTheViews) {
         for (size_t p = 0; p < family.plans.size(); ++p) {
             const int periods = history.size() - 4;
             std::vector<JudgedPeriod> views =
-                JudgePeriods(history, PlanForecasts(history, family.plans[p], kKinds[kind], periods),
-                             kKinds[kind], 1, periods);
+                JudgePeriods(history, PlanForecasts(history, family.plans[p], kPlayTypes[kind].kind, periods),
+                             kPlayTypes[kind].kind, 1, periods);
             std::reverse(views.begin(), views.end());
             ASSERT_EQ(views.size(), replay[p].size());
             for (size_t s = 0; s < views.size(); ++s) {
@@ -187,7 +155,7 @@ TEST(EvidencePromise, ReplayJudgesAsTheViews) {
         for (size_t a = 0; a < family.algorithms.size(); ++a) {
             const int periods = history.size() - kFormulaDraws;
             const std::optional<JudgedFigures> views =
-                AlgorithmFigures(history, family.algorithms[a], kKinds[kind], periods);
+                AlgorithmFigures(history, family.algorithms[a], kPlayTypes[kind].kind, periods);
             ASSERT_TRUE(views);
             const std::vector<JudgedPeriod>& mine = replay[family.plans.size() + a];
             ASSERT_EQ(static_cast<int>(mine.size()), periods);
