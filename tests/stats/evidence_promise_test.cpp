@@ -17,6 +17,7 @@
 #include "custom/custom_forecast.hpp"
 #include "plans/plan_definition.hpp"
 #include "plans/plan_view.hpp"
+#include "plans/play_types.hpp"
 #include "service/draw_bias.hpp"
 #include "stats/evidence.hpp"
 #include "stats/hit_chance.hpp"
