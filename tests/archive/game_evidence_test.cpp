@@ -9,44 +9,13 @@
 #include <cstdio>
 #include <random>
 
+#include "tests/support/archived_rows.hpp"
 #include "tests/support/shipped_plans.hpp"
 
 namespace qivra {
 namespace {
 
 using std::chrono::system_clock;
-
-// Game 1's draws every 210 s from 2026-12-01 00:00:00 on the feed's clock; a sum of 14 or more
-// (大) comes with probability bigShare.
-std::vector<ArchivedDraw> Rows(int64_t firstPeriod, int count, uint64_t seed, double bigShare = 0.5) {
-    std::mt19937_64 engine(seed);
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::bernoulli_distribution big(bigShare);
-    std::vector<ArchivedDraw> rows;
-    for (int i = 0; i < count; ++i) {
-        ArchivedDraw d;
-        d.period = firstPeriod + i;
-        const int64_t s = int64_t{i} * 210;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "2026-12-%02lld %02lld:%02lld:%02lld",
-                      static_cast<long long>(1 + s / 86400), static_cast<long long>(s / 3600 % 24),
-                      static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
-        d.drawnAt = buf;
-        const bool wantBig = bigShare == 0.5 || big(engine);
-        do {
-            d.digit1 = digit(engine);
-            d.digit2 = digit(engine);
-            d.digit3 = digit(engine);
-        } while (bigShare != 0.5 && (d.digit1 + d.digit2 + d.digit3 >= 14) != wantBig);
-        rows.push_back(d);
-    }
-    return rows;
-}
-
-system_clock::time_point FeedAt(const std::string& text) {
-    const std::string utc = text.substr(0, 10) + "T" + text.substr(11) + "Z";
-    return *ParseUtcText(utc) - FeedZone{}.utcOffset;
-}
 
 const CustomAlgorithm kAlwaysBig{"全大", "9|9|9"};
 
@@ -57,10 +26,11 @@ TEST(GameEvidence, FairDrawsMarkNothingAndABiasMarksTheAlgorithmThatBacksIt) {
     ASSERT_EQ(plans.size(), 72u);
     for (const double bigShare : {0.5, 0.7}) {
         SCOPED_TRACE(bigShare);
-        const std::vector<ArchivedDraw> rows = Rows(100000, 1500, 3, bigShare);
+        const std::vector<ArchivedDraw> rows = testing::NightRows(100000, 1500, 3, bigShare);
         // Typed before the archive's first draw: every period counts.
-        GameEvidence evidence(1, plans, {kAlwaysBig},
-                              {AlgorithmOrigin::Typed(FeedAt(rows[0].drawnAt) - std::chrono::hours(1))});
+        GameEvidence evidence(
+            1, plans, {kAlwaysBig},
+            {AlgorithmOrigin::Typed(testing::FeedAt(rows[0].drawnAt) - std::chrono::hours(1))});
         evidence.Feed(rows);
         const EvidenceFigures f = evidence.Figures();
         ASSERT_EQ(f.values.size(), (72u + 1) * kPlayTypeCount);
@@ -78,16 +48,16 @@ TEST(GameEvidence, FairDrawsMarkNothingAndABiasMarksTheAlgorithmThatBacksIt) {
 // Chosen after the newest archived draw, an algorithm has nothing to count until a later draw
 // arrives; from then on it counts exactly the draws after its choice.
 TEST(GameEvidence, AFreshFindCountsOnlyTheDrawsAfterItAsTheyArrive) {
-    const std::vector<ArchivedDraw> rows = Rows(200000, 700, 5, 0.8);
+    const std::vector<ArchivedDraw> rows = testing::NightRows(200000, 700, 5, 0.8);
     const std::vector<ArchivedDraw> before(rows.begin(), rows.begin() + 400);
     // Found on the newest 20 of the first 400, half a minute after the newest of them.
     const SearchOrigin search{
         1,   static_cast<int>(PredictionKind::Size), 0, 0, 17, 20, before.back().period, before[380].period,
         2600};
     const AlgorithmOrigin found =
-        AlgorithmOrigin::Found(FeedAt(before.back().drawnAt) + std::chrono::seconds(30), search);
+        AlgorithmOrigin::Found(testing::FeedAt(before.back().drawnAt) + std::chrono::seconds(30), search);
     const AlgorithmOrigin unknownOrigin =
-        AlgorithmOrigin::FirstSeen(FeedAt(rows[500].drawnAt) - std::chrono::seconds(1));
+        AlgorithmOrigin::FirstSeen(testing::FeedAt(rows[500].drawnAt) - std::chrono::seconds(1));
     GameEvidence evidence(1, {}, {kAlwaysBig, kAlwaysBig, kAlwaysBig}, {found, unknownOrigin, std::nullopt});
     evidence.Feed(before);
     EvidenceFigures f = evidence.Figures();

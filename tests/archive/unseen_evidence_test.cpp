@@ -12,6 +12,7 @@
 #include "archive/evidence_book.hpp"
 #include "custom/algorithm_search.hpp"
 #include "stats/hit_chance.hpp"
+#include "tests/support/archived_rows.hpp"
 #include "tests/support/shipped_plans.hpp"
 
 namespace qivra {
@@ -19,38 +20,10 @@ namespace {
 
 using std::chrono::system_clock;
 
-// Game 1's draws every 210 s from 2026-12-01 00:00:00 on the feed's clock, random digits.
-std::vector<ArchivedDraw> FairRows(int64_t firstPeriod, int count, uint64_t seed) {
-    std::mt19937_64 engine(seed);
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::vector<ArchivedDraw> rows;
-    for (int i = 0; i < count; ++i) {
-        ArchivedDraw d;
-        d.period = firstPeriod + i;
-        const int64_t s = int64_t{i} * 210;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "2026-12-%02lld %02lld:%02lld:%02lld",
-                      static_cast<long long>(1 + s / 86400), static_cast<long long>(s / 3600 % 24),
-                      static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
-        d.drawnAt = buf;
-        d.digit1 = digit(engine);
-        d.digit2 = digit(engine);
-        d.digit3 = digit(engine);
-        rows.push_back(d);
-    }
-    return rows;
-}
-
-// The instant a feed-clock text names.
-system_clock::time_point FeedAt(const std::string& text) {
-    const std::string utc = text.substr(0, 10) + "T" + text.substr(11) + "Z";
-    return *ParseUtcText(utc) - FeedZone{}.utcOffset;
-}
-
 TEST(UnseenEvidence, TheChoiceSeesItsOwnPeriodsAndInputsAndEverythingBeforeItWasMade) {
-    const std::vector<ArchivedDraw> rows = FairRows(1000, 300, 1);
+    const std::vector<ArchivedDraw> rows = testing::NightRows(1000, 300, 1);
     const auto madeAfter = [&](int index) {
-        return FeedAt(rows[static_cast<size_t>(index)].drawnAt) + std::chrono::seconds(10);
+        return testing::FeedAt(rows[static_cast<size_t>(index)].drawnAt) + std::chrono::seconds(10);
     };
     const SearchOrigin search{1, 1, 0, 0, 17, 20, 1279, 1260, 2600};
     struct Case {
@@ -66,7 +39,8 @@ TEST(UnseenEvidence, TheChoiceSeesItsOwnPeriodsAndInputsAndEverythingBeforeItWas
         {"found here on 1260..1279", AlgorithmOrigin::Found(madeAfter(279), search), 1, 1280, 1253},
         {"found in the other game", AlgorithmOrigin::Found(madeAfter(279), search), 0, 1280, 0},
         {"made after the newest draw", AlgorithmOrigin::Typed(madeAfter(299)), 1, INT64_MAX, 0},
-        {"made at a draw's very second", AlgorithmOrigin::Typed(FeedAt(rows[50].drawnAt)), 1, 1051, 0},
+        {"made at a draw's very second", AlgorithmOrigin::Typed(testing::FeedAt(rows[50].drawnAt)), 1, 1051,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +57,7 @@ TEST(UnseenEvidence, TheChoiceSeesItsOwnPeriodsAndInputsAndEverythingBeforeItWas
 
 TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
     // A search over the newest 20 of 130 fair draws finds a formula right 17 times or more.
-    std::vector<ArchivedDraw> rows = FairRows(5000, 130, 7);
+    std::vector<ArchivedDraw> rows = testing::NightRows(5000, 130, 7);
     const DrawHistory history = HistoryOf(rows);
     SearchSnapshot snapshot;
     snapshot.history = history;
@@ -99,7 +73,7 @@ TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
     ASSERT_EQ(outcome.end, SearchOutcome::End::Found);
     const CustomAlgorithm found{"找到的", JoinAlgorithmText(outcome.formulas)};
     const AlgorithmOrigin origin =
-        AlgorithmOrigin::Found(FeedAt(rows.back().drawnAt) + std::chrono::seconds(30),
+        AlgorithmOrigin::Found(testing::FeedAt(rows.back().drawnAt) + std::chrono::seconds(30),
                                {1, static_cast<int>(PredictionKind::Size), 0, 0, 17, 20, rows.back().period,
                                 rows[110].period, outcome.candidates});
     const BacktestSubject subject = BacktestSubject::ForAlgorithm(found, PredictionKind::Size);
@@ -117,7 +91,7 @@ TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
     EXPECT_LT(before.evidence.Value(), 20.0);
 
     // Draws after the find count as they come.
-    const std::vector<ArchivedDraw> later = FairRows(5000, 330, 7);
+    const std::vector<ArchivedDraw> later = testing::NightRows(5000, 330, 7);
     ASSERT_EQ(later[129].digit1, rows[129].digit1);
     const std::vector<JudgedPeriod> grown = judged(later);
     EXPECT_EQ(grown.size(), now.size() + 200);
@@ -129,10 +103,11 @@ TEST(UnseenEvidence, AFreshFindHasNoEvidenceAndLaterDrawsDecide) {
 TEST(UnseenEvidence, TheBookFedInStepsHoldsTheWholeArchivesEvidence) {
     const PlanListResult plans{testing::ShippedPlanList("named_plans.txt"), {}};
     ASSERT_GE(plans.plans.size(), 3u);
-    std::vector<ArchivedDraw> rows = FairRows(7000, 400, 11);
+    std::vector<ArchivedDraw> rows = testing::NightRows(7000, 400, 11);
     rows.erase(rows.begin() + 200, rows.begin() + 203);  // a gap of three periods
     const CustomAlgorithm algorithm{"手写", "[1]+[5]|[9]|[2]*[3]"};
-    const UnseenPeriods typedAt = UnseenPeriodsOf(AlgorithmOrigin::Typed(FeedAt(rows[150].drawnAt)), 1, rows);
+    const UnseenPeriods typedAt =
+        UnseenPeriodsOf(AlgorithmOrigin::Typed(testing::FeedAt(rows[150].drawnAt)), 1, rows);
     const std::vector<EvidenceSubject> subjects = {EvidenceSubject::ForPlan(plans.plans[0]),
                                                    EvidenceSubject::ForPlan(plans.plans[2]),
                                                    EvidenceSubject::ForAlgorithm(algorithm, typedAt)};
