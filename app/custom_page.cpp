@@ -28,7 +28,6 @@
 #include "custom/formula.hpp"
 #include "plans/play_types.hpp"
 #include "stats/judged_runs.hpp"
-#include "stats/search_luck.hpp"
 #include "stats/significance_text.hpp"
 #include "ui/controls.hpp"
 #include "ui/hyper_linker.hpp"
@@ -60,15 +59,6 @@ FormulaSet Compile(const std::array<std::string, 3>& texts) {
     FormulaSet formulas;
     for (size_t i = 0; i < texts.size(); ++i) formulas[i] = Formula::Compile(texts[i]);
     return formulas;
-}
-
-// The search chose the formula for its figures on these periods; a high figure there is what
-// it looked for, not evidence.
-QString ChosenOnHint(int window) {
-    return ToQString(
-               "样本内的%1期是选出它的期数，成绩是挑选出来的，不作优于机会的判断；"
-               "样本外只计搜索未读过的期数")
-        .arg(window);
 }
 
 }  // namespace
@@ -552,21 +542,13 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
     if (QLabel* part = view_.StatusLabel(StatusPart::Search)) part->setToolTip(QString());
     switch (outcome.end) {
         case SearchOutcome::End::Found: {
-            QString line = ToQString("搜索完成：已找到算法（共试 %1 个）").arg(outcome.candidates);
-            QString hint;
-            // Found on the newest periods, so its figure there is high by construction: read it
-            // beside the periods it never saw and what chance alone finds among as many tries.
             if (haveFormulas) searchCheck_ = JudgeOutOfSample(outcome.formulas);
-            if (const auto& check = searchCheck_) {
-                const double byChance = ByChanceCount(outcome.candidates, searched_.kind, searched_.window,
-                                                      searched_.criterion, searched_.threshold);
-                line += ToQString("　" + SearchFiguresText(*check, byChance) + "，" +
-                                  LuckText(LuckChance(byChance)));
-                hint = ToQString(ByChanceHint(byChance, outcome.candidates)) + QStringLiteral("\n") +
-                       ChosenOnHint(searched_.window);
-            }
-            view_.SetStatus(StatusPart::Search, line);
-            if (QLabel* part = view_.StatusLabel(StatusPart::Search)) part->setToolTip(hint);
+            const double byChance = ByChanceCount(outcome.candidates, searched_.kind, searched_.window,
+                                                  searched_.criterion, searched_.threshold);
+            const SearchFoundTexts texts =
+                FoundSearchTexts(outcome.candidates, searchCheck_, byChance, searched_.window);
+            view_.SetStatus(StatusPart::Search, ToQString(texts.line));
+            if (QLabel* part = view_.StatusLabel(StatusPart::Search)) part->setToolTip(ToQString(texts.hint));
             break;
         }
         case SearchOutcome::End::Stopped:

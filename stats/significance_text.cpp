@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "stats/search_luck.hpp"
+
 namespace qivra {
 namespace {
 
@@ -41,6 +43,21 @@ std::string SearchFiguresText(const OutOfSampleCheck& check, double byChance) {
 std::string ByChanceHint(double byChance, uint64_t tried) {
     return "随机达到阈值的期望个数：约" + Format("%.1f", byChance) + "个（共试" + std::to_string(tried) +
            "个）";
+}
+
+SearchFoundTexts FoundSearchTexts(uint64_t tried, const std::optional<OutOfSampleCheck>& check,
+                                  double byChance, int window) {
+    SearchFoundTexts texts;
+    texts.line = "搜索完成：已找到算法（共试 " + std::to_string(tried) + " 个）";
+    if (!check) return texts;
+    // Found on the newest periods, so its figure there is high by construction: read it beside
+    // the periods it never saw and what chance alone finds among as many tries.
+    texts.line += "　" + SearchFiguresText(*check, byChance) + "，" + LuckText(LuckChance(byChance));
+    // The search chose the formula for its figures on its own periods; a high figure there is
+    // what it looked for, not evidence.
+    texts.hint = ByChanceHint(byChance, tried) + "\n样本内的" + std::to_string(window) +
+                 "期是选出它的期数，成绩是挑选出来的，不作优于机会的判断；样本外只计搜索未读过的期数";
+    return texts;
 }
 
 }  // namespace qivra

@@ -3,6 +3,7 @@
 // final status line and the cells of 【统计检验】.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "stats/judged_runs.hpp"
@@ -28,5 +29,15 @@ std::string FiguresHint(const RunSignificance& run, double adjusted);
 std::string SearchFiguresText(const OutOfSampleCheck& check, double byChance);
 // "随机达到阈值的期望个数：约12.3个（共试2000000个）"
 std::string ByChanceHint(double byChance, uint64_t tried);
+
+// The search's status line once it found a formula, and the line's tooltip. Without a check (the
+// history could not judge the find apart from its own periods) the line says only that it
+// found one, and there is no tooltip.
+struct SearchFoundTexts {
+    std::string line;
+    std::string hint;
+};
+SearchFoundTexts FoundSearchTexts(uint64_t tried, const std::optional<OutOfSampleCheck>& check,
+                                  double byChance, int window);
 
 }  // namespace qivra
