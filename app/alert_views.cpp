@@ -149,9 +149,10 @@ void AlertViews::StreakAlarmClosedByUser() { DropStreakAlarm(false); }
 
 // ---- draw popup ----
 
-void AlertViews::AnnounceDraw(const std::string& previousPeriod) {
+void AlertViews::AnnounceDraw(const std::string& previousPeriod, const std::string& drawCaption) {
     const DrawHistory& history = host_.History();
     if (history.empty() || !IsNewPeriod(previousPeriod, history.newest().period)) return;
+    popupTitle_ = drawCaption;
     // One popup at a time: the newer draw replaces the one still showing.
     CloseDrawPopup();
     popup_ = new DrawPopup();
@@ -162,7 +163,7 @@ void AlertViews::AnnounceDraw(const std::string& previousPeriod) {
 
 void AlertViews::FillDrawPopup() {
     if (!popup_) return;
-    const PopupTexts texts = FillDrawPopupTexts(host_.History(), ToUtf8(view_.caption->text()));
+    const PopupTexts texts = FillDrawPopupTexts(host_.History(), popupTitle_);
     const DrawPopupView& v = popup_->View();
     v.heading->SetCaption(ToQString(texts.title));
     v.drawLine->SetCaption(ToQString(texts.drawLine));

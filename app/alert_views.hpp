@@ -38,7 +38,8 @@ public:
     const std::string& AlarmText() const { return alarmText_; }
 
     // Refresh step 11: opens the popup when the newest period differs from the one shown before.
-    void AnnounceDraw(const std::string& previousPeriod);
+    // drawCaption: what the draw panel now shows, the popup's title.
+    void AnnounceDraw(const std::string& previousPeriod, const std::string& drawCaption);
     void FillDrawPopup();
     void TickPopupCountdown();
     void CloseDrawPopup();
@@ -66,6 +67,7 @@ private:
     QPointer<DrawPopup> popup_;
     std::string alarmText_;
     int popupTicks_ = 0;
+    std::string popupTitle_;
     // While the blink has the alarm text blanked, the caption to bring back.
     bool blanked_ = false;
     // The open alarm window's options; a new window starts with both off, as its boxes do.

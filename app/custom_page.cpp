@@ -456,12 +456,11 @@ void CustomPage::RandomizeFormulas() {
 
 void CustomPage::StartSearch() {
     if (!enabled_) return;
-    HyperLinker* link = view_.startSearch;
-    if (link->Caption() == ToQString(kStopCaption)) {
+    // While a search runs the link reads 停止搜索 and stops it.
+    if (searching_) {
         if (search_) search_->RequestStop();
         return;
     }
-    if (link->Caption() != ToQString(kStartCaption) || searching_) return;
     if (host_.Countdown() < kSearchRefusedBelow) {
         host_.Messages().Show(host_.DialogParent(), ToQString(kInfoTitle),
                               ToQString("即将开奖了，不能进行搜索算法，请在开奖完后再进行搜索，防止软件出错"),
@@ -499,7 +498,7 @@ void CustomPage::StartSearch() {
     if (!started) return;
     progress_ = std::move(progress);
     searching_ = true;
-    link->SetCaption(ToQString(kStopCaption));
+    view_.startSearch->SetCaption(ToQString(kStopCaption));
     searchWatch_->start();
 }
 

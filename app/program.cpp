@@ -407,12 +407,13 @@ void Program::RefreshCycle(GameIndex game, const std::string& body) {
     if (haveDraw) {
         const DrawRecord& newest = state_.history.newest();
         const std::string previousPeriod = std::exchange(state_.shownPeriod, newest.period);
-        v.caption->setText(ToQString(std::string(GameOf(game).shortName) + " 第" + newest.period + "期"));
+        const std::string caption = std::string(GameOf(game).shortName) + " 第" + newest.period + "期";
+        v.caption->setText(ToQString(caption));
         v.digits[0]->setText(QString::number(newest.digit1));
         v.digits[1]->setText(QString::number(newest.digit2));
         v.digits[2]->setText(QString::number(newest.digit3));
         v.sum->setText(QString::number(newest.sum));
-        if (choices_.announceDraws) alerts_->AnnounceDraw(previousPeriod);
+        if (choices_.announceDraws) alerts_->AnnounceDraw(previousPeriod, caption);
         alerts_->UpdateOutcomeStats();
     }
     window_->Clock()->start(1000);
