@@ -392,11 +392,15 @@ void CustomPage::ClearAlgorithms() {
 
 void CustomPage::ChooseStatsWindow(int index) {
     QComboBox* window = view_.statsWindow;
-    HyperLinker* link = view_.statsWindowLink;
     if (index < 0 || index >= window->count()) return;
     const std::string text = ToUtf8(window->itemText(index));
     host_.Choose([&](UserChoices& c) { c.statsWindow = text; });
-    link->SetCaption(ToQString("统计 ") + window->itemText(index) + ToQString(" 期"));
+    ShowStatsWindow();
+}
+
+void CustomPage::ShowStatsWindow() {
+    HyperLinker* link = view_.statsWindowLink;
+    link->SetCaption(ToQString("统计 " + host_.Choices().statsWindow + " 期"));
     link->SetTextColour(ToQColor(colours::kWhite));
     RefreshAlgorithmStats();
 }

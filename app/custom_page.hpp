@@ -46,6 +46,8 @@ public:
     void DeleteSelectedAlgorithm(bool confirm);
     void ClearAlgorithms();
     void ChooseStatsWindow(int index);
+    // 超级链接框89 and the list's statistics follow the chosen window (also after kept choices).
+    void ShowStatsWindow();
     void OpenStatsWindowList();  // 超级链接框89: drops down the hidden 组合框5
     void ShowHelp();
     void RandomizeFormulas();

@@ -38,7 +38,7 @@ void Program::RestoreKeptChoices() {
     kept_ = choices_;
     ShowChoices();
     // What the widgets alone do not show follows as it would after the user's own pick.
-    custom_->ChooseStatsWindow(View().statsWindow->currentIndex());
+    custom_->ShowStatsWindow();
     if (kept.windowPosition && OnSomeScreen(*kept.windowPosition, window_->size())) {
         window_->move(*kept.windowPosition);
         keptPosition_ = kept.windowPosition;
