@@ -23,6 +23,7 @@
 #include "deploy/stored_texts.hpp"
 #include "net/cookie_store.hpp"
 #include "net/http_session.hpp"
+#include "plans/play_types.hpp"
 
 namespace qivra::cli {
 namespace {
@@ -60,6 +61,18 @@ struct Options {
 template <typename T>
 CLI::Validator Between(T min, T max) {
     return CLI::Range(min, max).description("");
+}
+
+// --kind, by the captions the catalogue gives the play types (or their numbers).
+void AddKindOption(CLI::App* command, std::string& kind) {
+    std::string captions;
+    for (const PlayType& t : kPlayTypes) captions += " " + std::string(t.caption);
+    command->add_option("--kind", kind, "play type:" + captions)
+        ->type_name("KIND")
+        ->check([](const std::string& v) {
+            return KindNamed(v) ? std::string() : std::string("unknown play type");
+        })
+        ->capture_default_str();
 }
 
 Format FormatOf(const std::string& name) {
@@ -252,12 +265,7 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
         ->type_name("GAME")
         ->check(Between(0, 1))
         ->capture_default_str();
-    search->add_option("--kind", kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
-        ->type_name("KIND")
-        ->check([](const std::string& v) {
-            return KindNamed(v) ? std::string() : std::string("unknown play type");
-        })
-        ->capture_default_str();
+    AddKindOption(search, kind);
     search->add_option("--window", request.window, "periods judged, 1 to 100000 (as 组合框5)")
         ->type_name("N")
         ->check(Between(1, 100000))
@@ -326,14 +334,6 @@ std::vector<std::optional<AlgorithmOrigin>> StoredOrigins(const Options& o,
 
 void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action, std::ostream& out,
                        std::ostream& err, const Environment& env) {
-    const auto kindOption = [&o](CLI::App* command) {
-        command->add_option("--kind", o.kind, "play type: 组合 大小 单双 杀组 杀3N 杀4N 双组 双项 杀双组")
-            ->type_name("KIND")
-            ->check([](const std::string& v) {
-                return KindNamed(v) ? std::string() : std::string("unknown play type");
-            })
-            ->capture_default_str();
-    };
     CLI::App* backtest = app.add_subcommand(
         "backtest", "built-in plans and stored algorithms over the archive, one row each, as 开始回测");
     backtest->add_option("--game", o.game, "the game (0 or 1)")
@@ -349,7 +349,7 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* all = backtest->add_flag("--all", o.all, "every built-in plan and every stored algorithm");
     all->excludes(plan)->excludes(algorithm);
-    kindOption(backtest);
+    AddKindOption(backtest, o.kind);
     auto* last = backtest->add_option("--last", o.last, "the newest N periods")
                      ->type_name("N")
                      ->check(Between(int64_t{1}, INT64_MAX));
@@ -404,7 +404,7 @@ void AddFigureCommands(CLI::App& app, Options& o, std::function<void()>& action,
         ->type_name("GAME")
         ->required()
         ->check(Between(0, 1));
-    kindOption(significance);
+    AddKindOption(significance, o.kind);
     significance->add_option("--window", o.window, "periods counted (as 组合框21)")
         ->type_name("N")
         ->check(CLI::IsMember({20, 30, 40, 50, 60, 70, 80, 90, 100}))
