@@ -546,8 +546,11 @@ void CustomPage::FinishSearch(const SearchOutcome& outcome) {
     switch (outcome.end) {
         case SearchOutcome::End::Found: {
             if (haveFormulas) searchCheck_ = JudgeOutOfSample(outcome.formulas);
-            const double byChance = ByChanceCount(outcome.candidates, searched_.kind, searched_.window,
-                                                  searched_.criterion, searched_.threshold);
+            // Worked out only where the line shows it: beside an out-of-sample check.
+            const double byChance = searchCheck_
+                                        ? ByChanceCount(outcome.candidates, searched_.kind, searched_.window,
+                                                        searched_.criterion, searched_.threshold)
+                                        : 0;
             const SearchFoundTexts texts =
                 FoundSearchTexts(outcome.candidates, searchCheck_, byChance, searched_.window);
             view_.SetStatus(StatusPart::Search, ToQString(texts.line));
