@@ -231,25 +231,20 @@ std::string ProgramFolder() {
     return ec ? std::string() : self.parent_path().string();
 }
 
+std::string StorePathOf(const Options& o) {
+    return !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
+}
+
 // Saves a find as the window's search does, with its origin, under the store's lock.
 void SaveFind(const Options& o, const SearchFind& find, const Environment& env, std::ostream& err) {
-    const std::string path = !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
+    const std::string path = StorePathOf(o);
     const CustomAlgorithm algorithm{o.storeName, find.formulas};
     if (const std::string why = ValidateAlgorithm(algorithm); !why.empty())
         throw Failure{"算法未保存：" + why};
-    const SearchRequest& r = o.search;
-    const SearchOrigin origin{r.game,
-                              static_cast<int>(r.kind),
-                              r.mode,
-                              r.criterion,
-                              r.threshold,
-                              r.window,
-                              find.newestPeriod,
-                              find.oldestPeriod,
-                              find.tried};
     OriginsUpdate origins;
-    const StoreUpdateResult saved = UpdateStoreAndOrigins(
-        path, StoreChange::Add(algorithm), AlgorithmOrigin::Found(env.now(), origin), env.now(), origins);
+    const StoreUpdateResult saved =
+        UpdateStoreAndOrigins(path, StoreChange::Add(algorithm),
+                              AlgorithmOrigin::Found(env.now(), find.origin), env.now(), origins);
     if (!saved.ok()) throw Failure{"算法保存失败：" + saved.error};
     if (!origins.error.empty()) err << kProgram << ": " << origins.error << "\n";
 }
@@ -311,10 +306,6 @@ void AddSearchCommand(CLI::App& app, Options& o, std::function<void()>& action, 
             Write(find->form, FormatOf(o.format), out);
         };
     });
-}
-
-std::string StorePathOf(const Options& o) {
-    return !o.storePath.empty() ? o.storePath : DefaultStorePath(ProgramFolder());
 }
 
 std::vector<CustomAlgorithm> StoredAlgorithms(const Options& o) {

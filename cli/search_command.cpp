@@ -77,9 +77,7 @@ std::optional<SearchFind> SearchArchive(const DrawArchive& archive, const Search
 
     SearchFind find;
     find.formulas = JoinAlgorithmText(outcome->formulas);
-    find.tried = outcome->candidates;
-    find.newestPeriod = rows.back().period;
-    find.oldestPeriod = rows.back().period - request.window + 1;
+    find.origin = FoundSearchOrigin(request.game, snapshot, outcome->candidates);
     const double expected = ByChanceCount(outcome->candidates, request.kind, request.window,
                                           request.criterion, request.threshold);
     const HitStats& s = outcome->stats;
@@ -88,8 +86,8 @@ std::optional<SearchFind> SearchArchive(const DrawArchive& archive, const Search
                          "tried",      "newest_period", "oldest_period", "expected_by_luck",
                          "luck_chance"};
     find.form.rows.push_back({find.formulas, KindCaption(request.kind), request.window, s.right, s.wrong,
-                              s.accuracy, s.hitRun, s.missRun, find.tried, find.newestPeriod,
-                              find.oldestPeriod, expected, LuckChance(expected)});
+                              s.accuracy, s.hitRun, s.missRun, find.origin.tried, find.origin.newestPeriod,
+                              find.origin.oldestPeriod, expected, LuckChance(expected)});
     return find;
 }
 

@@ -11,6 +11,7 @@
 
 #include "archive/draw_archive.hpp"
 #include "cli/output.hpp"
+#include "custom/algorithm_origin.hpp"
 #include "plans/prediction.hpp"
 
 namespace qivra::cli {
@@ -30,9 +31,7 @@ struct SearchRequest {
 struct SearchFind {
     Form form;             // the find, one row
     std::string formulas;  // f1|f2|f3
-    uint64_t tried = 0;
-    int64_t newestPeriod = 0;  // the periods it was judged on
-    int64_t oldestPeriod = 0;
+    SearchOrigin origin;   // what was searched, on which periods, after how many tries
 };
 
 // The kind whose caption (组合, 大小, …) or number (0..8) this is.
