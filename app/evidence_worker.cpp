@@ -5,6 +5,7 @@
 #include "app/log_categories.hpp"
 #include "app/post_to_owner.hpp"
 #include "archive/draw_archive.hpp"
+#include "custom/algorithm_store.hpp"
 
 namespace qivra {
 namespace {
@@ -81,16 +82,24 @@ bool EvidenceWorker::Serve(Request& request) {
             return true;
         }
     }
+    if (!request.algorithms) {
+        StoreLoadResult stored = LoadStoreFile(request.storePath);
+        if (!stored.ok())
+            qCWarning(lcStore).noquote()
+                << "evidence: the store could not be read:" << QString::fromStdString(stored.error);
+        request.algorithms = std::move(stored.rows);
+    }
+    const std::vector<CustomAlgorithm>& algorithms = *request.algorithms;
     const DrawArchive& archive = *archive_;
     const bool rebuild = !evidence_ || evidence_->Game() != request.game ||
-                         evidence_->Algorithms() != request.algorithms || !SamePlans(plans_, request.plans);
+                         evidence_->Algorithms() != algorithms || !SamePlans(plans_, request.plans);
     std::vector<ArchivedDraw> draws;
     if (rebuild) {
         // Rows without a recorded origin are first seen now, and count from here on.
-        OriginsUpdate origins = RecordOrigins(request.storePath, request.algorithms, now);
+        OriginsUpdate origins = RecordOrigins(request.storePath, algorithms, now);
         if (!origins.error.empty())
             qCWarning(lcStore).noquote() << "algorithm origins:" << QString::fromStdString(origins.error);
-        evidence_ = std::make_unique<GameEvidence>(request.game, request.plans, request.algorithms,
+        evidence_ = std::make_unique<GameEvidence>(request.game, request.plans, algorithms,
                                                    std::move(origins.origins), zone_);
         plans_ = request.plans;
         draws = archive.ReadAll(request.game);

@@ -32,8 +32,10 @@ public:
     struct Request {
         int game = 0;
         std::vector<PlanDefinition> plans;  // the free plans, then the named ones
-        std::vector<CustomAlgorithm> algorithms;
-        std::string storePath;  // where the algorithms' origins are kept beside the store
+        // The stored algorithms; none given: the worker reads them from the store itself, so a
+        // refresh never waits for the file.
+        std::optional<std::vector<CustomAlgorithm>> algorithms;
+        std::string storePath;  // the store, beside which the algorithms' origins are kept
         std::chrono::system_clock::time_point now;
     };
     using Done = std::function<void(std::shared_ptr<const EvidenceFigures>)>;

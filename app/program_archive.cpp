@@ -88,7 +88,8 @@ void Program::UpdateEvidence() {
     request.game = GameNumber(choices_.game);
     request.plans = state_.freePlans;
     request.plans.insert(request.plans.end(), state_.namedPlans.begin(), state_.namedPlans.end());
-    request.algorithms = StoredAlgorithms();
+    // Off, the custom page holds no list: the worker reads the store on its own thread.
+    if (custom_->CustomAlgorithmsEnabled()) request.algorithms = custom_->Algorithms();
     request.storePath = custom_->StorePath();
     request.now = services_.clock->Now();
     evidence_->Update(std::move(request));
